@@ -1,0 +1,51 @@
+# JUCE, compiled once into one static library that the application, the tests and the
+# benchmarks share. The configuration lives in qantrel_juce_config so that libraries built
+# against JUCE's headers only (the look and feel, the plug-in's shared code) see the same one.
+
+add_library(qantrel_juce_config INTERFACE)
+target_compile_definitions(qantrel_juce_config INTERFACE
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_USE_FLAC=0
+    JUCE_USE_OGGVORBIS=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_PLUGINHOST_VST3=1
+    JUCE_PLUGINHOST_LV2=0
+    JUCE_PLUGINHOST_AU=$<IF:$<PLATFORM_ID:Darwin>,1,0>
+    JUCE_MODAL_LOOPS_PERMITTED=1
+    JUCE_STRICT_REFCOUNTEDPOINTER=1
+    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
+
+set(QANTREL_JUCE_MODULES
+    juce_core juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra
+    juce_audio_basics juce_audio_devices juce_audio_formats juce_audio_processors juce_audio_utils)
+
+# Headers and definitions of the modules, without their sources.
+add_library(qantrel_juce_headers INTERFACE)
+target_include_directories(qantrel_juce_headers INTERFACE "${JUCE_MODULES_DIR}")
+target_compile_definitions(qantrel_juce_headers INTERFACE
+    JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+    $<IF:$<CONFIG:Debug>,DEBUG=1;_DEBUG=1,NDEBUG=1;_NDEBUG=1>
+    $<$<PLATFORM_ID:Linux>:LINUX=1>)
+foreach(m IN LISTS QANTREL_JUCE_MODULES)
+    target_compile_definitions(qantrel_juce_headers INTERFACE JUCE_MODULE_AVAILABLE_${m}=1)
+endforeach()
+target_include_directories(qantrel_juce_headers SYSTEM INTERFACE
+    "${JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK")
+target_link_libraries(qantrel_juce_headers INTERFACE qantrel_juce_config)
+
+add_library(qantrel_juce STATIC)
+foreach(m IN LISTS QANTREL_JUCE_MODULES)
+    target_link_libraries(qantrel_juce PRIVATE juce::${m})
+endforeach()
+target_link_libraries(qantrel_juce
+    PUBLIC
+        qantrel_juce_headers
+    PRIVATE
+        juce::juce_recommended_config_flags
+        juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+
+# For our own JUCE code: JUCE's recommended warnings, plus ours.
+add_library(qantrel_juce_warnings INTERFACE)
+target_link_libraries(qantrel_juce_warnings INTERFACE juce::juce_recommended_warning_flags)

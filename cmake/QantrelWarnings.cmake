@@ -1,0 +1,3 @@
+# Warnings for our own code. JUCE targets add juce::juce_recommended_warning_flags on top.
+add_library(qantrel_warnings INTERFACE)
+target_compile_options(qantrel_warnings INTERFACE -Wall -Wextra -Werror)

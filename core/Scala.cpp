@@ -1,0 +1,157 @@
+#include "core/Scala.h"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+namespace vexa
+{
+namespace
+{
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v' || c == '\n';
+}
+
+std::string_view firstToken(std::string_view line)
+{
+    size_t begin = 0;
+    while (begin < line.size() && isSpace(line[begin]))
+        ++begin;
+    size_t end = begin;
+    while (end < line.size() && !isSpace(line[end]))
+        ++end;
+    return line.substr(begin, end - begin);
+}
+
+bool isBlank(std::string_view line) { return firstToken(line).empty(); }
+
+// Locale-independent: '.' is always the decimal separator. The whole text must be consumed.
+std::optional<double> parseNumber(std::string_view text)
+{
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    if (text.empty() || text.front() == '+')
+        return std::nullopt;
+    double value = 0.0;
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || ptr != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<int> parseCount(std::string_view token)
+{
+    size_t i = 0;
+    bool negative = false;
+    if (i < token.size() && (token[i] == '+' || token[i] == '-'))
+        negative = token[i++] == '-';
+    if (i == token.size())
+        return std::nullopt;
+    long long value = 0;
+    for (; i < token.size(); ++i)
+    {
+        if (token[i] < '0' || token[i] > '9')
+            return std::nullopt;
+        value = value * 10 + (token[i] - '0');
+        if (value > 1'000'000)
+            value = 1'000'000; // far above the limit; stops overflow on long digit runs
+    }
+    if (negative)
+        value = -value;
+    if (value < 1 || value > kScalaMaxDegrees)
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
+std::optional<double> parseDegree(std::string_view token)
+{
+    double cents = 0.0;
+    if (token.find('.') != std::string_view::npos)
+    {
+        const auto value = parseNumber(token);
+        if (!value)
+            return std::nullopt;
+        cents = *value;
+    }
+    else
+    {
+        const size_t slash = token.find('/');
+        const auto p = parseNumber(token.substr(0, slash));
+        const auto q = slash == std::string_view::npos ? std::optional<double>(1.0)
+                                                       : parseNumber(token.substr(slash + 1));
+        if (!p || !q || !(*p > 0.0) || !(*q > 0.0))
+            return std::nullopt;
+        cents = 1200.0 * std::log2(*p / *q);
+    }
+    if (!std::isfinite(cents))
+        return std::nullopt;
+    return cents;
+}
+} // namespace
+
+std::optional<ScalaScale> parseScala(const std::string& text)
+{
+    enum class Stage
+    {
+        description,
+        count,
+        degrees
+    };
+
+    ScalaScale scale;
+    Stage stage = Stage::description;
+    int count = 0;
+
+    std::string_view rest(text);
+    bool more = true;
+    while (more)
+    {
+        const size_t newline = rest.find('\n');
+        std::string_view line = rest.substr(0, newline);
+        more = newline != std::string_view::npos;
+        if (more)
+            rest.remove_prefix(newline + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+
+        if (!line.empty() && line.front() == '!')
+            continue;
+
+        switch (stage)
+        {
+            case Stage::description:
+                scale.description = std::string(line);
+                stage = Stage::count;
+                break;
+
+            case Stage::count:
+            {
+                if (isBlank(line))
+                    break;
+                const auto n = parseCount(firstToken(line));
+                if (!n)
+                    return std::nullopt;
+                count = *n;
+                scale.degrees.reserve(static_cast<size_t>(count));
+                stage = Stage::degrees;
+                break;
+            }
+
+            case Stage::degrees:
+            {
+                if (isBlank(line))
+                    break;
+                const auto cents = parseDegree(firstToken(line));
+                if (!cents)
+                    return std::nullopt;
+                scale.degrees.push_back(*cents);
+                if (static_cast<int>(scale.degrees.size()) == count)
+                    return scale;
+                break;
+            }
+        }
+    }
+    return std::nullopt;
+}
+} // namespace vexa

@@ -1,0 +1,24 @@
+#include "core/Scala.h"
+#include "core/TuningTable.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const auto scale = vexa::parseScala(text);
+    if (!scale)
+        return 0;
+    // What the parser promises the table rules: 1..1024 finite degrees.
+    if (scale->degrees.empty() || scale->degrees.size() > 1024)
+        std::abort();
+    for (double d : scale->degrees)
+        if (!std::isfinite(d))
+            std::abort();
+    const auto table = vexa::tableFromScalaAtMiddleC(scale->degrees);
+    (void) table;
+    return 0;
+}

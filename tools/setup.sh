@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs what a fresh Debian 12 machine needs to build and test Qantrel; skips what is present.
+set -euo pipefail
+
+packages=(
+    # toolchain
+    g++ clang cmake ninja-build make pkg-config ccache
+    # JUCE and the libraries its modules need on Linux
+    juce-modules-source libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev
+    libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
+    # tests and benchmarks
+    libgtest-dev libgmock-dev libbenchmark-dev
+    # windows under a virtual display, screenshots
+    xvfb xauth fonts-dejavu-core imagemagick x11-apps
+    # plug-in checks
+    lilv-utils
+    # the real-MIDI end-to-end test: a small VM with the ALSA sequencer
+    linux-image-amd64 qemu-system-x86 alsa-utils busybox-static
+    # sanitizer runtimes for clang builds
+    libclang-rt-14-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    echo "setup: all packages present"
+    exit 0
+fi
+
+echo "setup: installing ${missing[*]}"
+sudo_cmd=()
+[ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+"${sudo_cmd[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
