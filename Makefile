@@ -7,6 +7,7 @@ CMAKE_GEN  := -G Ninja
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_SLOPPINESS := time_macros,include_file_mtime,include_file_ctime
 export CCACHE_MAXSIZE := 10G
+export CCACHE_NOHASHDIR := 1
 
 .PHONY: setup configure build test bench run test-asan test-tsan fuzz clean
 
