@@ -45,6 +45,10 @@ target_link_libraries(qantrel_juce
     PRIVATE
         juce::juce_recommended_config_flags
         juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+# Hidden, so that a plug-in built on this library exports only its entry points and two
+# plug-ins in one host never see each other's JUCE.
+set_target_properties(qantrel_juce PROPERTIES CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
 
 # For our own JUCE code: JUCE's recommended warnings, plus ours.
 add_library(qantrel_juce_warnings INTERFACE)
