@@ -1,0 +1,145 @@
+#pragma once
+
+#include "app/engine/ChannelRotator.h"
+#include "app/engine/MidiPorts.h"
+#include "core/TuningTable.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+/** The application's retuning engine: takes notes from MIDI inputs and the view, retunes them
+    by MPE or plainly for MTS-ESP, sends them to the virtual port "Qantrel", and holds the
+    MTS-ESP master role. Talks to the view only through records (juce::var objects).
+
+    Threads: the note path (noteOn, noteOff, handleIncomingMidiMessage) runs on any thread;
+    everything else on the message thread. */
+class Engine : public juce::MidiInputCallback, private juce::Timer
+{
+public:
+    /** Builds everything and starts working. Null `ports` means the system's MIDI through JUCE;
+        an empty `clockMs` means juce::Time::getMillisecondCounterHiRes. */
+    explicit Engine(juce::PropertiesFile& settings, std::unique_ptr<MidiPorts> ports = nullptr,
+                    std::function<double()> clockMs = {});
+    ~Engine() override;
+
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+    Engine(Engine&&) = delete;
+    Engine& operator=(Engine&&) = delete;
+
+    // Sinks and flags, set on the message thread (before inputs play, for onSent and log).
+    /** Delivers records to the view; called on the message thread only. */
+    std::function<void(const juce::var&)> toView;
+    /** Observer of every message sent to the port; called with the note lock held, from any
+        thread. Must be thread-safe and must not call back into the Engine. */
+    std::function<void(const std::vector<std::uint8_t>&)> onSent;
+    /** While set, "setTuning" records from the view are ignored. */
+    bool selfTestLock = false;
+    /** Log sink; may be called from any thread, possibly with the note lock held. */
+    std::function<void(const juce::String&)> log;
+    /** Set once the view has sent "ready". */
+    bool uiReady = false;
+
+    /** Orderly stop: device watch, inputs, note-offs and port, MTS-ESP master role. Runs once. */
+    void shutdown();
+
+    // The note path. Any thread; takes the note lock, allocates nothing.
+    void noteOn(int key, int velocity);
+    void noteOff(int key);
+
+    /** Installs a tuning for MPE bends and publishes it to MTS-ESP when master. */
+    void setTuning(const vexa::TuningTable& table, const juce::String& name, int karar);
+    /** "mts", "mpe" or (anything else) "auto"; stored in the settings, then applyMode(). */
+    void setOutputMode(const juce::String& mode);
+    /** Re-decides MPE versus plain output and performs the switch when it changes. */
+    void applyMode();
+    /** MTS-ESP clients listening, 0 unless this application is the master. */
+    int mtsClients() const;
+
+    /** Brings the open inputs in line with the input selection. */
+    void openInputs();
+
+    /** MIDI input entry, on the device's thread. Takes the note lock, then the queue lock
+        (never both); allocates only when the note queue outgrows its reserve. */
+    void handleIncomingMidiMessage(juce::MidiInput* source, const juce::MidiMessage& message) override;
+
+    /** 30 Hz on the message thread: "note" records, MTS-ESP take-over and client polling. */
+    void timerCallback() override;
+
+    // Records (message thread).
+    void handleUi(const juce::var& record);
+    /** Sends "devices", "port" and "mts" to the view. */
+    void pushAll();
+    juce::var devicesMsg() const;
+    juce::var portMsg() const;
+    juce::var mtsMsg() const;
+
+    // Read-outs for the shell, the self-test and tests (message thread unless said).
+    /** "master", "other-master" or "unavailable". */
+    juce::String mtsState = "unavailable";
+    /** Whether the virtual port is open; any thread. */
+    bool isPortOpen() const;
+    /** Whether notes currently go out as MPE; any thread. */
+    bool isMpeActive() const;
+    juce::String getOutputMode() const { return outputMode; }
+    juce::String getInputSelection() const { return inputSelection; }
+    /** Identifiers of the open inputs, in opening order. */
+    juce::StringArray getOpenInputs() const;
+    const vexa::TuningTable& getTuning() const { return tuning; }
+    juce::String getScaleName() const { return scaleName; }
+    int getKarar() const { return karar; }
+
+private:
+    // A note played on an input, waiting for the timer to become a "note" record.
+    struct PendingNote
+    {
+        int key;
+        int velocity;
+        bool on;
+    };
+
+    void openPort();      // note lock held
+    void configureZone(); // note lock held
+    void send(const std::uint8_t* bytes, std::size_t size); // note lock held
+    void send3(int status, int data1, int data2);            // note lock held
+    void releaseAllMpeNotes();                               // note lock held
+    void devicesChanged();
+    void deliverNotes();
+    void registerMaster();
+    void leaveMaster();
+    void writeLog(const juce::String& line) const;
+
+    juce::PropertiesFile& settings;
+    std::unique_ptr<MidiPorts> ports;
+    std::function<double()> clockMs;
+
+    mutable std::mutex noteLock;
+    vexa::TuningTable liveTable;
+    vexa::ChannelRotator rotator;
+    std::unique_ptr<MidiOutputPort> output;
+    bool mpeActive = true;
+    double zoneSentMs = 0.0;             // when the MPE zone set-up last went out
+    std::vector<std::uint8_t> sentCopy;  // reused buffer handed to onSent
+
+    juce::String outputMode = "auto";
+    std::vector<std::unique_ptr<MidiInputPort>> inputs;
+    juce::String inputSelection = "*";
+    std::unique_ptr<MidiDeviceWatch> deviceWatch;
+    int lastClients = -1;
+
+    std::mutex queueLock;
+    std::vector<PendingNote> pendingNotes; // guarded by queueLock
+    std::vector<PendingNote> deliveringNotes; // message thread only
+
+    bool shutDown = false;
+    vexa::TuningTable tuning;
+    juce::String scaleName = "Rast";
+    int karar = 0;
+};
