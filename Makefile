@@ -45,7 +45,8 @@ test-tsan: setup
 fuzz: setup
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQANTREL_FUZZ=ON -DQANTREL_CORE_ONLY=ON
 	cmake --build build-fuzz -j $(JOBS) --target fuzz_scala
-	build-fuzz/fuzz/fuzz_scala -max_total_time=60 -max_len=4096 fuzz/corpus
+	mkdir -p build-fuzz/corpus && cp -n fuzz/corpus/* build-fuzz/corpus/
+	build-fuzz/fuzz/fuzz_scala -max_total_time=60 -max_len=4096 build-fuzz/corpus
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_TSAN) build-fuzz

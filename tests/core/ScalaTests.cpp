@@ -1,6 +1,8 @@
 #include "core/Scala.h"
 
 #include <clocale>
+#include <cstdlib>
+#include <unistd.h>
 #include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -157,18 +159,32 @@ TEST(ScalaParser, FilesOnDisk)
         EXPECT_FALSE(vexa::parseScala(readFile(dir + bad)).has_value()) << bad;
 }
 
+// A locale that writes decimal commas. Debian images often have none installed, so one is
+// compiled from the system's locale sources into a private folder when needed.
+bool useDecimalCommaLocale()
+{
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr)
+        return true;
+    const std::string dir = "/tmp/qantrel-locales";
+    const std::string tmp = dir + "-" + std::to_string(::getpid());
+    const std::string command = "mkdir -p " + tmp + " && localedef -i de_DE -f UTF-8 " + tmp
+                                + "/de_DE.UTF-8 >/dev/null 2>&1 && mkdir -p " + dir + " && cp -rn "
+                                + tmp + "/de_DE.UTF-8 " + dir + "/ ; rm -rf " + tmp;
+    if (::access((dir + "/de_DE.UTF-8").c_str(), R_OK) != 0 && std::system(command.c_str()) != 0)
+        return false;
+    ::setenv("LOCPATH", dir.c_str(), 1);
+    return std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+}
+
 // A user whose locale writes decimal commas gets the same degrees.
 TEST(ScalaParser, DecimalCommaLocaleGivesTheSameDegrees)
 {
-    const char* locales[] = {"de_DE.UTF-8", "tr_TR.UTF-8", "fr_FR.UTF-8", "C.UTF-8"};
     const std::string previous = std::setlocale(LC_ALL, nullptr);
-    for (const char* name : locales)
-    {
-        if (std::setlocale(LC_ALL, name) == nullptr)
-            continue;
-        SCOPED_TRACE(name);
-        for (const auto& c : cases())
-            expectCase(c);
-    }
+    if (!useDecimalCommaLocale())
+        GTEST_SKIP() << "no decimal-comma locale can be made here";
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+    EXPECT_EQ(std::strtod("1.5", nullptr), 1.0); // the C library now reads "1.5" as 1
+    for (const auto& c : cases())
+        expectCase(c);
     std::setlocale(LC_ALL, previous.c_str());
 }
