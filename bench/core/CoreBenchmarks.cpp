@@ -2,6 +2,7 @@
 #include "core/TuningTable.h"
 
 #include <benchmark/benchmark.h>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,21 @@ void lineSplit(benchmark::State& state, const std::string& text)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
+// A plain std::getline split into strings, the way a simple reader would walk the file.
+void getlineSplit(benchmark::State& state, const std::string& text)
+{
+    for (auto _ : state)
+    {
+        std::istringstream in(text);
+        std::string line;
+        size_t lines = 0;
+        while (std::getline(in, line))
+            lines += !line.empty();
+        benchmark::DoNotOptimize(lines);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
 void parse(benchmark::State& state, const std::string& text)
 {
     for (auto _ : state)
@@ -58,6 +74,8 @@ void parse(benchmark::State& state, const std::string& text)
 }
 
 void BM_LineSplit_1MiB(benchmark::State& s) { static const auto t = bigScale(); lineSplit(s, t); }
+void BM_GetlineSplit_1MiB(benchmark::State& s) { static const auto t = bigScale(); getlineSplit(s, t); }
+void BM_GetlineSplit_12(benchmark::State& s) { static const auto t = twelveScale(); getlineSplit(s, t); }
 void BM_ParseScala_1MiB(benchmark::State& s) { static const auto t = bigScale(); parse(s, t); }
 void BM_LineSplit_12(benchmark::State& s) { static const auto t = twelveScale(); lineSplit(s, t); }
 void BM_ParseScala_12(benchmark::State& s) { static const auto t = twelveScale(); parse(s, t); }
@@ -87,8 +105,10 @@ void BM_TableFromScala1024(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_LineSplit_1MiB);
+BENCHMARK(BM_GetlineSplit_1MiB);
 BENCHMARK(BM_ParseScala_1MiB);
 BENCHMARK(BM_LineSplit_12);
+BENCHMARK(BM_GetlineSplit_12);
 BENCHMARK(BM_ParseScala_12);
 BENCHMARK(BM_TableFromMakam);
 BENCHMARK(BM_TableFromScala1024);
