@@ -41,7 +41,7 @@ public:
 
     /** Audio thread: plays one block. No lock, no allocation of its own (only what the hosted
         copies do inside their processBlock). */
-    void process(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) noexcept;
+    void process(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages);
 
     /** Any thread but the audio thread: the newest rack or null, read under `lock`. A caller that
         keeps using it after the lock is released must be on the message thread. */

@@ -1,0 +1,67 @@
+#include "plugin/engine/Calibration.h"
+
+#include "core/PitchDetector.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace vexa
+{
+namespace
+{
+constexpr int calibrationBlock = 512;
+
+/** Plays note 69 with the wheel at `wheel` and returns its measured pitch in Hz. */
+double measureNote(juce::AudioProcessor& instrument, juce::AudioBuffer<float>& buffer,
+                   juce::MidiBuffer& midi, double sampleRate, int wheel)
+{
+    const auto run = [&](int samples, std::vector<float>* recording)
+    {
+        const int blocks = (samples + calibrationBlock - 1) / calibrationBlock;
+        for (int b = 0; b < blocks; ++b)
+        {
+            buffer.clear();
+            instrument.processBlock(buffer, midi);
+            midi.clear();
+            if (recording != nullptr)
+            {
+                const float* data = buffer.getReadPointer(0);
+                recording->insert(recording->end(), data, data + calibrationBlock);
+            }
+        }
+    };
+
+    midi.addEvent(juce::MidiMessage::pitchWheel(1, wheel), 0);
+    midi.addEvent(juce::MidiMessage::noteOn(1, 69, (juce::uint8) 100), 0);
+    run((int) (0.4 * sampleRate), nullptr);
+
+    std::vector<float> recording;
+    run((int) (0.5 * sampleRate), &recording);
+
+    midi.addEvent(juce::MidiMessage::noteOff(1, 69, (juce::uint8) 0), 0);
+    midi.addEvent(juce::MidiMessage::pitchWheel(1, 8192), 0);
+    run((int) (0.6 * sampleRate), nullptr);
+
+    return measurePitchHz(recording.data(), (int) recording.size(), sampleRate);
+}
+} // namespace
+
+double calibrateBendRange(juce::AudioProcessor& instrument, double sampleRate)
+{
+    instrument.setNonRealtime(true);
+    instrument.prepareToPlay(sampleRate, calibrationBlock);
+
+    const int channels = std::max({2, instrument.getTotalNumInputChannels(),
+                                   instrument.getTotalNumOutputChannels()});
+    juce::AudioBuffer<float> buffer(channels, calibrationBlock);
+    juce::MidiBuffer midi;
+
+    const double f0 = measureNote(instrument, buffer, midi, sampleRate, 8192);
+    const double f1 = measureNote(instrument, buffer, midi, sampleRate, 16383);
+
+    instrument.releaseResources();
+    instrument.setNonRealtime(false);
+
+    return bendRangeFromPitches(f0, f1);
+}
+} // namespace vexa
