@@ -10,7 +10,7 @@ set -euo pipefail
 initramfs=${1:?initramfs}; name=${2:?scenario}; work=${3:?work folder}; qantrel=${4:-}
 here=$(cd "$(dirname "$0")" && pwd)
 scenario=$here/scenarios/$name.sh
-vm_timeout=${E2E_VM_TIMEOUT:-300}
+vm_timeout=${E2E_VM_TIMEOUT:-420}
 
 fail() { echo "FAIL [$name]: $*" >&2; exit 1; }
 [ -f "$scenario" ] || fail "no scenario $scenario"

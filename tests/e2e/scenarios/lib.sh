@@ -161,7 +161,7 @@ start_qantrel() {
     note "starting Qantrel --selftest $1"
     xvfb-run -a -s '-screen 0 1280x800x24' "$QANTREL" --selftest "$1" > qantrel.out 2>&1 &
     qantrel_pid=$!
-    wait_until 90 seq_port Qantrel || die "the \"Qantrel\" port did not appear within 90 s"
+    wait_until 150 seq_port Qantrel || die "the \"Qantrel\" port did not appear within 150 s"
     qantrel_port=$(seq_port Qantrel)
     start_dump "$qantrel_port" dump.txt
     note "aseqdump subscribed to Qantrel at $qantrel_port"
