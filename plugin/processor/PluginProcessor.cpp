@@ -1,0 +1,216 @@
+#include "plugin/processor/PluginProcessor.h"
+
+#include "core/Makam.h"
+#include "core/Scala.h"
+#include "core/mts/MtsLibrary.h"
+#include "core/mts/libMTSMaster.h"
+
+#include <algorithm>
+
+VexaHostProcessor::VexaHostProcessor()
+    : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true))
+{
+    formatManager.addDefaultFormats();
+
+    if (auto xml = juce::parseXML(dataDir().getChildFile("plugins.xml")))
+        knownList.recreateFromXml(*xml);
+    knownList.addChangeListener(this);
+
+    mtsClient = vexa::mts::MTS_RegisterClient();
+    applyTuning();
+    startTimerHz(4);
+}
+
+VexaHostProcessor::~VexaHostProcessor()
+{
+    alive->store(false);
+    stopTimer();
+    knownList.removeChangeListener(this);
+    synthWindow.reset();
+    if (mtsMaster)
+        vexa::mts::MTS_DeregisterMaster();
+    if (mtsClient != nullptr)
+        vexa::mts::MTS_DeregisterClient(mtsClient);
+    mtsClient = nullptr;
+    // The engine (every rack and instrument copy) goes before the known list and format manager.
+}
+
+bool VexaHostProcessor::isBusesLayoutSupported(const BusesLayout& layout) const
+{
+    return layout.getMainOutputChannelSet() == juce::AudioChannelSet::stereo()
+           && layout.getMainInputChannelSet().size() == 0;
+}
+
+void VexaHostProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
+{
+    engine.prepare(sampleRate, samplesPerBlock);
+    const juce::ScopedLock sl(engine.lock);
+    if (auto* rack = engine.newestRack())
+        setLatencySamples(rack->latency);
+}
+
+void VexaHostProcessor::releaseResources() { engine.release(); }
+
+void VexaHostProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    // A note takes the other master's tuning for its key at the moment it starts.
+    if (following.load(std::memory_order_acquire) && mtsClient != nullptr)
+    {
+        for (const auto metadata : midi)
+        {
+            // Raw bytes: building a MidiMessage would allocate for long system exclusive data.
+            const auto* data = metadata.data;
+            if (metadata.numBytes >= 3 && (data[0] & 0xf0) == 0x90 && data[2] > 0)
+            {
+                const int key = data[1] & 0x7f;
+                const double semitones = vexa::mts::MTS_RetuningInSemitones(
+                    mtsClient, static_cast<char>(key), static_cast<char>(-1));
+                engine.tuning[static_cast<size_t>(key)].store(semitones * 100.0);
+            }
+        }
+    }
+
+    engine.process(buffer, midi);
+}
+
+void VexaHostProcessor::timerCallback()
+{
+    engine.collect();
+
+    if (!mtsMaster && mtsClient != nullptr)
+    {
+        const bool h = vexa::mts::MTS_HasMaster(mtsClient);
+        if (h == following.load())
+            return;
+        following.store(h);
+        if (h)
+            sendChangeMessage();
+        else
+            applyTuning();
+    }
+    else if (following.load())
+    {
+        following.store(false);
+        applyTuning();
+    }
+}
+
+void VexaHostProcessor::applyTuning()
+{
+    if (makam == -1)
+    {
+        if (const auto scale = vexa::parseScala(sclText.toStdString()))
+            table = vexa::tableFromScalaAtTonic(scale->degrees, tonic);
+    }
+    else
+    {
+        table = vexa::tableFromMakam(makam, tonic);
+    }
+
+    for (size_t k = 0; k < table.size(); ++k)
+        engine.tuning[k].store(table[k]);
+
+    if (mtsMaster)
+    {
+        const auto hz = vexa::keyFrequenciesHz(table);
+        vexa::mts::MTS_SetNoteTunings(hz.data());
+        if (makam == -1)
+            vexa::mts::MTS_SetScaleName(sclName.toRawUTF8());
+        else
+            vexa::mts::MTS_SetScaleName(
+                vexa::hostMakamName(vexa::makams()[static_cast<size_t>(makam)], false));
+    }
+
+    sendChangeMessage();
+}
+
+void VexaHostProcessor::setMakam(int index)
+{
+    makam = std::clamp(index, 0, vexa::kMakamCount - 1);
+    sclName = {};
+    sclText = {};
+    applyTuning();
+}
+
+void VexaHostProcessor::setTonic(int pitchClass)
+{
+    tonic = std::clamp(pitchClass, 0, 11);
+    applyTuning();
+}
+
+void VexaHostProcessor::setVoices(int count)
+{
+    voices = std::clamp(count, 1, 16);
+    if (!synth.has_value() || mtsMaster)
+    {
+        sendChangeMessage();
+        return;
+    }
+    rebuild(masterState());
+}
+
+void VexaHostProcessor::setBendRange(double semitones)
+{
+    // NaN falls to the lower bound rather than reaching the audio thread.
+    bend = semitones >= 0.01 ? std::min(semitones, 96.0) : 0.01;
+    engine.bendRange.store(bend);
+    sendChangeMessage();
+}
+
+bool VexaHostProcessor::loadScl(const juce::File& file)
+{
+    const juce::String contents = file.loadFileAsString();
+    if (vexa::parseScala(contents.toStdString()).has_value())
+    {
+        sclText = contents;
+        sclName = file.getFileNameWithoutExtension();
+        makam = -1;
+        applyTuning();
+        return true;
+    }
+    statusText = text("Could not read .scl: ", ".scl okunamad\xc4\xb1: ") + file.getFileName();
+    sendChangeMessage();
+    return false;
+}
+
+bool VexaHostProcessor::registerMts(bool on)
+{
+    if (on == mtsMaster)
+        return true;
+
+    if (on)
+    {
+        if (!vexa::mts::libraryInstalled())
+        {
+            statusText = text("MTS-ESP is not installed", "MTS-ESP kurulu de\xc4\x9fil");
+            sendChangeMessage();
+            return false;
+        }
+        if (!vexa::mts::MTS_CanRegisterMaster())
+        {
+            statusText = text("Another MTS-ESP master is running",
+                              "Ba\xc5\x9fka bir MTS-ESP master \xc3\xa7" "al\xc4\xb1\xc5\x9f\xc4\xb1yor");
+            sendChangeMessage();
+            return false;
+        }
+        vexa::mts::MTS_RegisterMaster();
+    }
+    else
+    {
+        vexa::mts::MTS_DeregisterMaster();
+    }
+
+    mtsMaster = on;
+    engine.useBends.store(!on);
+    applyTuning();
+    return true;
+}
+
+void VexaHostProcessor::setMts(bool on)
+{
+    if (registerMts(on) && synth.has_value())
+        rebuild(masterState());
+    sendChangeMessage();
+}

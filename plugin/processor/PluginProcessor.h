@@ -1,0 +1,121 @@
+#pragma once
+
+#include "core/TuningTable.h"
+#include "core/mts/libMTSClient.h"
+#include "plugin/engine/HostEngine.h"
+
+#include <atomic>
+#include <functional>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <memory>
+#include <optional>
+#include <vector>
+
+/** Qantrel Host's processor: tuning state, retuning modes, the hosted instrument and its copies. */
+class VexaHostProcessor : public juce::AudioProcessor,
+                          public juce::ChangeBroadcaster,
+                          public juce::ChangeListener,
+                          private juce::Timer
+{
+public:
+    VexaHostProcessor();
+    ~VexaHostProcessor() override;
+
+    // Host-facing declarations.
+    const juce::String getName() const override { return "Qantrel Host"; }
+    bool isBusesLayoutSupported(const BusesLayout& layout) const override;
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    double getTailLengthSeconds() const override { return 0.0; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram(int) override {}
+    const juce::String getProgramName(int) override { return {}; }
+    void changeProgramName(int, const juce::String&) override {}
+    bool hasEditor() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+
+    /** Host thread, never concurrent with processBlock. Locks the engine; may allocate. */
+    void prepareToPlay(double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    /** Audio thread: no lock, no allocation of its own. */
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    /** Any thread: takes the engine lock around the master copy's state. */
+    void getStateInformation(juce::MemoryBlock& dest) override;
+    /** Any thread: the state is applied on the message thread. */
+    void setStateInformation(const void* data, int sizeInBytes) override;
+
+    // Tuning, all on the message thread.
+    void applyTuning();
+    void setMakam(int index);
+    void setTonic(int pitchClass);
+    void setVoices(int count);
+    void setBendRange(double semitones);
+    bool loadScl(const juce::File& file);
+    bool registerMts(bool on);
+    void setMts(bool on);
+
+    // The hosted instrument, all on the message thread.
+    juce::File dataDir() const;
+    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+    void chooseSynth(const juce::PluginDescription& description);
+    void rebuild(juce::MemoryBlock state);
+    void install(std::vector<std::unique_ptr<juce::AudioPluginInstance>> instances,
+                 const juce::MemoryBlock& state);
+    juce::MemoryBlock masterState();
+    void syncFromMaster();
+    void openSynthEditor();
+    void closeSynthEditor(bool sync);
+    bool synthEditorOpen() const { return synthWindow != nullptr; }
+
+    /** Measures the hosted instrument's bend range with a test note (message thread, blocking). */
+    void autoCalibrate();
+
+    /** The newest rack's number of copies; 0 without a rack. Message thread. */
+    int copyCount();
+
+    juce::AudioPluginFormatManager formatManager;
+    juce::KnownPluginList knownList;
+    bool turkish = false;
+    vexa::TuningTable table{};
+    int makam = 0;
+    int tonic = 0;
+    juce::String sclName;
+    juce::String sclText;
+    juce::String statusText;
+    vexa::HostEngine engine;
+    std::optional<juce::PluginDescription> synth;
+    int voices = 8;
+    int generation = 0;
+    double bend = 2.0;
+    bool mtsMaster = false;
+    vexa::mts::MTSClient* mtsClient = nullptr;
+    std::atomic<bool> following{false};
+
+private:
+    /** The master copy's editor in a window of its own; closing is posted, never done in place. */
+    class SynthWindow : public juce::DocumentWindow
+    {
+    public:
+        SynthWindow(const juce::String& title, juce::Colour background);
+        void closeButtonPressed() override;
+        std::function<void()> onClose;
+    };
+
+    void timerCallback() override;
+    void applyState(const juce::ValueTree& tree, std::optional<juce::PluginDescription> restored,
+                    const juce::MemoryBlock& instrumentState);
+    /** A status text in the interface language of the moment it is set. */
+    juce::String text(const char* englishUtf8, const char* turkishUtf8) const
+    {
+        return juce::String(juce::CharPointer_UTF8(turkish ? turkishUtf8 : englishUtf8));
+    }
+
+    std::unique_ptr<SynthWindow> synthWindow;
+    std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(true);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VexaHostProcessor)
+};

@@ -1,0 +1,101 @@
+// The saved state: one "VexaHost" element in JUCE's binary XML wrapper.
+#include "plugin/processor/PluginProcessor.h"
+
+#include "core/Makam.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+int readInt(const juce::ValueTree& tree, const juce::Identifier& name, int fallback, int lo, int hi)
+{
+    return std::clamp(static_cast<int>(tree.getProperty(name, fallback)), lo, hi);
+}
+
+// Bend range rule shared with the setter: NaN and anything below 0.01 give 0.01.
+double clampBend(double semitones) { return semitones >= 0.01 ? std::min(semitones, 96.0) : 0.01; }
+} // namespace
+
+void VexaHostProcessor::getStateInformation(juce::MemoryBlock& dest)
+{
+    juce::ValueTree tree("VexaHost");
+    tree.setProperty("makam", makam, nullptr);
+    tree.setProperty("tonic", tonic, nullptr);
+    tree.setProperty("scl", sclText, nullptr);
+    tree.setProperty("sclName", sclName, nullptr);
+    tree.setProperty("voices", voices, nullptr);
+    tree.setProperty("bend", bend, nullptr);
+    tree.setProperty("mts", mtsMaster, nullptr);
+    tree.setProperty("lang", turkish ? "tr" : "en", nullptr);
+
+    if (synth.has_value())
+        if (auto xml = synth->createXml())
+            tree.setProperty("synth", xml->toString(), nullptr);
+
+    const juce::MemoryBlock instrumentState = masterState();
+    if (instrumentState.getSize() > 0)
+        tree.setProperty("synthState", instrumentState.toBase64Encoding(), nullptr);
+
+    if (auto xml = tree.createXml())
+        copyXmlToBinary(*xml, dest);
+}
+
+void VexaHostProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+    const auto xml = getXmlFromBinary(data, sizeInBytes);
+    if (xml == nullptr)
+        return;
+
+    // The root's type is not checked, so states of differently named builds restore too.
+    juce::ValueTree tree = juce::ValueTree::fromXml(*xml);
+    if (!tree.isValid())
+        return;
+
+    std::optional<juce::PluginDescription> restored;
+    if (const auto synthXml = juce::parseXML(tree.getProperty("synth").toString()))
+    {
+        juce::PluginDescription description;
+        if (description.loadFromXml(*synthXml))
+            restored = description;
+    }
+
+    // A damaged instrument state is dropped rather than handed half-decoded to the instrument.
+    juce::MemoryBlock instrumentState;
+    if (!instrumentState.fromBase64Encoding(tree.getProperty("synthState").toString()))
+        instrumentState.reset();
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        applyState(tree, std::move(restored), instrumentState);
+        return;
+    }
+
+    juce::MessageManager::callAsync(
+        [this, flag = alive, tree, restored = std::move(restored), instrumentState]
+        {
+            if (flag->load())
+                applyState(tree, restored, instrumentState);
+        });
+}
+
+void VexaHostProcessor::applyState(const juce::ValueTree& tree,
+                                   std::optional<juce::PluginDescription> restored,
+                                   const juce::MemoryBlock& instrumentState)
+{
+    turkish = tree.getProperty("lang").toString() == "tr";
+    tonic = readInt(tree, "tonic", 0, 0, 11);
+    sclText = tree.getProperty("scl").toString();
+    sclName = tree.getProperty("sclName").toString();
+    makam = sclText.isNotEmpty() ? -1 : readInt(tree, "makam", 0, 0, vexa::kMakamCount - 1);
+    voices = readInt(tree, "voices", 8, 1, 16);
+    bend = clampBend(static_cast<double>(tree.getProperty("bend", 2.0)));
+    engine.bendRange.store(bend);
+    registerMts(static_cast<bool>(tree.getProperty("mts", false)));
+    applyTuning();
+    synth = std::move(restored);
+    rebuild(instrumentState);
+    sendChangeMessage();
+}

@@ -1,0 +1,231 @@
+// The hosted instrument: scan list, choosing, asynchronous creation of the copies, the master
+// copy's sound and its editor window.
+#include "plugin/processor/PluginProcessor.h"
+
+namespace
+{
+// The window background of the product's palette.
+const juce::Colour kWindowBackground{0xff121110};
+
+// One rebuild's instances, collected as JUCE delivers them on the message thread.
+struct LoadBatch
+{
+    std::vector<std::unique_ptr<juce::AudioPluginInstance>> instances;
+    size_t count = 0;
+    int generation = 0;
+    std::shared_ptr<const juce::MemoryBlock> state;
+    std::shared_ptr<std::atomic<bool>> alive;
+};
+} // namespace
+
+VexaHostProcessor::SynthWindow::SynthWindow(const juce::String& title, juce::Colour background)
+    : juce::DocumentWindow(title, background, juce::DocumentWindow::closeButton, true)
+{
+}
+
+void VexaHostProcessor::SynthWindow::closeButtonPressed()
+{
+    // Posted, so the window is never deleted inside its own callback.
+    if (onClose)
+        juce::MessageManager::callAsync(onClose);
+}
+
+juce::File VexaHostProcessor::dataDir() const
+{
+    auto dir = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
+                   .getChildFile("Qantrel Host");
+    dir.createDirectory();
+    return dir;
+}
+
+void VexaHostProcessor::changeListenerCallback(juce::ChangeBroadcaster* source)
+{
+    if (source != &knownList)
+        return;
+    if (auto xml = knownList.createXml())
+        xml->writeTo(dataDir().getChildFile("plugins.xml"));
+}
+
+void VexaHostProcessor::chooseSynth(const juce::PluginDescription& description)
+{
+    if (description.isInstrument)
+    {
+        synth = description;
+        rebuild({});
+        return;
+    }
+    statusText = description.name
+                 + text(" is not an instrument", " bir enstr\xc3\xbcman de\xc4\x9fil");
+    sendChangeMessage();
+}
+
+void VexaHostProcessor::rebuild(juce::MemoryBlock state)
+{
+    if (!synth.has_value())
+        return;
+
+    const int g = ++generation;
+    const size_t n = mtsMaster ? 1 : static_cast<size_t>(voices);
+
+    statusText = text("Loading\xe2\x80\xa6 ", "Y\xc3\xbckleniyor\xe2\x80\xa6 ") + synth->name;
+    sendChangeMessage();
+
+    auto batch = std::make_shared<LoadBatch>();
+    batch->count = n;
+    batch->generation = g;
+    batch->state = std::make_shared<const juce::MemoryBlock>(std::move(state));
+    batch->alive = alive;
+
+    for (size_t i = 0; i < n; ++i)
+    {
+        formatManager.createPluginInstanceAsync(
+            *synth, engine.getSampleRate(), engine.getBlockSize(),
+            [this, batch](std::unique_ptr<juce::AudioPluginInstance> instance, const juce::String& error)
+            {
+                // A late instance of a superseded load, or of a processor that is gone, dies here.
+                if (!batch->alive->load() || batch->generation != generation)
+                    return;
+
+                if (instance == nullptr)
+                {
+                    ++generation;
+                    statusText = text("Could not load: ", "Y\xc3\xbcklenemedi: ") + error;
+                    sendChangeMessage();
+                    return;
+                }
+
+                batch->instances.push_back(std::move(instance));
+                if (batch->instances.size() == batch->count)
+                    install(std::move(batch->instances), *batch->state);
+            });
+    }
+}
+
+void VexaHostProcessor::install(std::vector<std::unique_ptr<juce::AudioPluginInstance>> instances,
+                                const juce::MemoryBlock& state)
+{
+    synthWindow.reset();
+
+    const auto n = instances.size();
+    std::vector<std::unique_ptr<juce::AudioProcessor>> copies;
+    copies.reserve(n);
+    for (auto& instance : instances)
+    {
+        instance->disableNonMainBuses();
+        auto layout = instance->getBusesLayout();
+        if (!layout.outputBuses.isEmpty())
+        {
+            layout.outputBuses.getReference(0) = juce::AudioChannelSet::stereo();
+            instance->setBusesLayout(layout); // an instrument that refuses keeps its own layout
+        }
+        if (state.getSize() > 0)
+            instance->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+        copies.push_back(std::move(instance));
+    }
+
+    engine.publish(std::move(copies));
+
+    {
+        const juce::ScopedLock sl(engine.lock);
+        if (auto* rack = engine.newestRack())
+            setLatencySamples(rack->latency);
+    }
+
+    const juce::String name = synth.has_value() ? synth->name : juce::String();
+    const juce::String suffix = mtsMaster ? text(" copy \xc2\xb7 MTS-ESP", " kopya \xc2\xb7 MTS-ESP")
+                                          : text(" copies", " kopya");
+    statusText = name + juce::String(juce::CharPointer_UTF8("  \xc2\xb7  ")) + juce::String(n) + suffix;
+    sendChangeMessage();
+}
+
+juce::MemoryBlock VexaHostProcessor::masterState()
+{
+    juce::MemoryBlock block;
+    // Held while the master copy writes, so collect cannot free the rack meanwhile.
+    const juce::ScopedLock sl(engine.lock);
+    if (auto* rack = engine.newestRack(); rack != nullptr && !rack->copies.empty())
+        rack->copies.front()->getStateInformation(block);
+    return block;
+}
+
+int VexaHostProcessor::copyCount()
+{
+    const juce::ScopedLock sl(engine.lock);
+    auto* rack = engine.newestRack();
+    return rack != nullptr ? static_cast<int>(rack->copies.size()) : 0;
+}
+
+void VexaHostProcessor::syncFromMaster()
+{
+    vexa::Rack* rack = nullptr;
+    {
+        const juce::ScopedLock sl(engine.lock);
+        rack = engine.newestRack();
+    }
+    if (rack == nullptr)
+        return;
+
+    if (rack->copies.size() > 1)
+    {
+        juce::MemoryBlock block;
+        rack->copies.front()->getStateInformation(block);
+        for (size_t i = 1; i < rack->copies.size(); ++i)
+            rack->copies[i]->setStateInformation(block.getData(), static_cast<int>(block.getSize()));
+    }
+    statusText = text("Sound copied to every copy", "Ses t\xc3\xbcm kopyalara aktar\xc4\xb1ld\xc4\xb1");
+    sendChangeMessage();
+}
+
+void VexaHostProcessor::openSynthEditor()
+{
+    if (synthWindow != nullptr)
+    {
+        synthWindow->toFront(true);
+        return;
+    }
+
+    vexa::Rack* rack = nullptr;
+    {
+        const juce::ScopedLock sl(engine.lock);
+        rack = engine.newestRack();
+    }
+    if (rack == nullptr || rack->copies.empty())
+        return;
+    auto& master = *rack->copies.front();
+
+    if (!master.hasEditor())
+    {
+        statusText = text("This synth has no editor", "Bu synth'in edit\xc3\xb6r\xc3\xbc yok");
+        sendChangeMessage();
+        return;
+    }
+
+    auto* editor = master.createEditorIfNeeded();
+    if (editor == nullptr)
+        return;
+
+    const juce::String name = synth.has_value() ? synth->name : master.getName();
+    auto window = std::make_unique<SynthWindow>(name + text(" (master copy)", " (ana kopya)"),
+                                                kWindowBackground);
+    window->onClose = [this, flag = alive]
+    {
+        if (flag->load() && synthWindow != nullptr)
+            closeSynthEditor(true);
+    };
+    window->setUsingNativeTitleBar(true);
+    window->setContentOwned(editor, true);
+    window->setResizable(editor->isResizable(), false);
+    window->setAlwaysOnTop(true);
+    window->centreWithSize(window->getWidth(), window->getHeight());
+    window->setVisible(true);
+    synthWindow = std::move(window);
+}
+
+void VexaHostProcessor::closeSynthEditor(bool sync)
+{
+    if (synthWindow == nullptr)
+        return;
+    synthWindow.reset();
+    if (sync)
+        syncFromMaster();
+}
