@@ -115,6 +115,8 @@ private:
     void registerMaster();
     void leaveMaster();
     void writeLog(const juce::String& line) const;
+    /** Devices named like the application's own port, never opened nor listed. */
+    static bool isOwnPort(const juce::String& deviceName);
 
     juce::PropertiesFile& settings;
     std::unique_ptr<MidiPorts> ports;

@@ -1,0 +1,161 @@
+// Engine: construction, shutdown, the port, the MPE zone and the one send primitive.
+#include "app/engine/Engine.h"
+
+#include "core/Makam.h"
+
+namespace
+{
+double systemClockMs() { return juce::Time::getMillisecondCounterHiRes(); }
+} // namespace
+
+Engine::Engine(juce::PropertiesFile& settingsFile, std::unique_ptr<MidiPorts> midiPorts,
+               std::function<double()> clock)
+    : settings(settingsFile)
+    , ports(midiPorts != nullptr ? std::move(midiPorts) : std::make_unique<JuceMidiPorts>())
+    , clockMs(clock ? std::move(clock) : std::function<double()>(systemClockMs))
+    , liveTable(vexa::tableFromMakam(0, 0))
+    , tuning(liveTable)
+{
+    // Reserves keep the MIDI threads from allocating in normal use.
+    sentCopy.reserve(256);
+    pendingNotes.reserve(1024);
+    deliveringNotes.reserve(1024);
+
+    {
+        std::lock_guard lock(noteLock);
+        const auto stored = settings.getValue("outputMode", "auto");
+        // A stored value we do not know behaves as the default, as a chosen one would.
+        outputMode = stored == "mts" || stored == "mpe" ? stored : juce::String("auto");
+        mpeActive = outputMode != "mts";
+        openPort();
+    }
+
+    registerMaster();
+    setTuning(vexa::TuningTable(liveTable), "Rast", 0);
+
+    inputSelection = settings.getValue("input", "*");
+    openInputs();
+
+    deviceWatch = ports->watchDevices([this] { devicesChanged(); });
+    startTimerHz(30);
+}
+
+Engine::~Engine()
+{
+    shutdown();
+}
+
+void Engine::shutdown()
+{
+    if (shutDown)
+        return;
+    shutDown = true;
+
+    stopTimer();
+
+    writeLog("shutdown: stop device watch");
+    deviceWatch.reset();
+
+    writeLog("shutdown: close inputs");
+    for (auto& input : inputs)
+        input->stop();
+    inputs.clear();
+
+    writeLog("shutdown: notes off, close output port");
+    {
+        std::lock_guard lock(noteLock);
+        releaseAllMpeNotes();
+        output.reset();
+    }
+
+    writeLog("shutdown: deregister MTS");
+    leaveMaster();
+
+    writeLog("shutdown: engine done");
+}
+
+void Engine::openPort()
+{
+    if (output != nullptr)
+        return;
+    output = ports->createVirtualOutput("Qantrel");
+    if (output == nullptr)
+        return;
+    writeLog("output port: virtual " + output->getName());
+    configureZone();
+}
+
+void Engine::configureZone()
+{
+    if (mpeActive)
+    {
+        // MPE Configuration Message: lower zone with every member channel.
+        send3(0xB0, 0x65, 0x00);
+        send3(0xB0, 0x64, 0x06);
+        send3(0xB0, 0x06, rotator.lastChannel - rotator.firstChannel + 1);
+        // Pitch-bend sensitivity of each member channel.
+        const int range = static_cast<int>(rotator.bendRange);
+        for (int ch = rotator.firstChannel; ch <= rotator.lastChannel; ++ch)
+        {
+            send3(0xB0 | ch, 0x65, 0x00);
+            send3(0xB0 | ch, 0x64, 0x00);
+            send3(0xB0 | ch, 0x06, range);
+            send3(0xB0 | ch, 0x26, 0x00);
+        }
+        zoneSentMs = clockMs();
+    }
+    else
+    {
+        // A zone with no member channels switches MPE off; then RPN null.
+        send3(0xB0, 0x65, 0x00);
+        send3(0xB0, 0x64, 0x06);
+        send3(0xB0, 0x06, 0x00);
+        send3(0xB0, 0x65, 0x7F);
+        send3(0xB0, 0x64, 0x7F);
+    }
+}
+
+void Engine::send(const std::uint8_t* bytes, std::size_t size)
+{
+    if (output == nullptr)
+        return;
+    output->send(bytes, size);
+    if (onSent)
+    {
+        // The reserve covers every short message; only long system exclusive grows it.
+        sentCopy.assign(bytes, bytes + size);
+        onSent(sentCopy);
+    }
+}
+
+void Engine::send3(int status, int data1, int data2)
+{
+    const std::uint8_t bytes[3] = {static_cast<std::uint8_t>(status),
+                                   static_cast<std::uint8_t>(data1),
+                                   static_cast<std::uint8_t>(data2)};
+    send(bytes, 3);
+}
+
+void Engine::releaseAllMpeNotes()
+{
+    for (int key = 0; key < 128; ++key)
+        rotator.noteOff(key, [this](int ch, int note) { send3(0x80 | ch, note, 0); });
+}
+
+bool Engine::isPortOpen() const
+{
+    std::lock_guard lock(noteLock);
+    return output != nullptr;
+}
+
+bool Engine::isMpeActive() const
+{
+    std::lock_guard lock(noteLock);
+    return mpeActive;
+}
+
+void Engine::writeLog(const juce::String& line) const
+{
+    if (log)
+        log(line);
+}

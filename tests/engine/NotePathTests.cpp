@@ -1,0 +1,340 @@
+// The note path and the port, byte for byte, through the scripted MIDI seam.
+#include "EngineFixture.h"
+
+using namespace qtest;
+using Strings = std::vector<std::string>;
+
+namespace
+{
+class NotePath : public EngineTest
+{
+protected:
+    // Starts in the given stored mode with twelve-tone tuning, the port's set-up already read.
+    Engine& startWith(const char* mode, const vexa::TuningTable& table = vexa::equalTemperament())
+    {
+        if (mode != nullptr)
+            settings.file->setValue("outputMode", mode);
+        start();
+        engine->setTuning(table, "test", 0);
+        midi.takeSent();
+        return *engine;
+    }
+};
+
+std::string msg(int status, int d1, int d2)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%02X %02X %02X", status, d1, d2);
+    return text;
+}
+} // namespace
+
+TEST_F(NotePath, PortCreationSendsTheZoneSetUpOfTheStoredMode)
+{
+    struct Case
+    {
+        const char* stored;
+        Strings expected;
+        bool mpe;
+    };
+    for (const auto& c : {Case{nullptr, mpeZoneSetUp(), true}, Case{"mpe", mpeZoneSetUp(), true},
+                          Case{"mts", zoneOff(), false}, Case{"bogus", mpeZoneSetUp(), true}})
+    {
+        SCOPED_TRACE(c.stored != nullptr ? c.stored : "(none)");
+        TempSettings fresh;
+        if (c.stored != nullptr)
+            fresh.file->setValue("outputMode", c.stored);
+        ScriptedMidiPorts ports;
+        Engine e(*fresh.file, ports.makePorts());
+        EXPECT_EQ(hex(ports.sent()), c.expected);
+        EXPECT_EQ(c.mpe, e.isMpeActive());
+        EXPECT_TRUE(e.isPortOpen());
+    }
+}
+
+TEST_F(NotePath, FirstNoteOfRastOnCIsBentIntoPlaceOnChannelTwo)
+{
+    start();
+    EXPECT_EQ(sent().size(), 63u);
+    engine->noteOn(64, 100);
+    EXPECT_EQ(sent(), (Strings{"E1 16 3B", "91 40 64"}));
+    engine->noteOff(64);
+    EXPECT_EQ(sent(), (Strings{"81 40 00"}));
+}
+
+// A synthesiser that subscribed late learns the zone before the next note that starts from
+// silence, at most once a second, and never while notes sound.
+TEST_F(NotePath, ZoneSetUpIsRepeatedBeforeANoteAfterAnIdleSecond)
+{
+    start();
+    midi.takeSent();
+    const Strings note = {"E1 16 3B", "91 40 64"};
+
+    advance(999);
+    engine->noteOn(64, 100);
+    EXPECT_EQ(sent(), note) << "within the first second";
+    engine->noteOff(64);
+    midi.takeSent();
+
+    advance(1);
+    engine->noteOn(64, 100);
+    auto got = sent();
+    EXPECT_EQ(got, concat(mpeZoneSetUp(), {"E2 16 3B", "92 40 64"})) << "after a second";
+
+    // A second note while one sounds: no set-up, however long it has been.
+    advance(5000);
+    engine->noteOn(60, 100);
+    got = sent();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1], "93 3C 64");
+
+    // Retriggering the only sounding key is not a note from silence either.
+    engine->noteOff(60);
+    midi.takeSent();
+    advance(5000);
+    engine->noteOn(64, 90);
+    EXPECT_EQ(sent(), (Strings{"82 40 00", "E4 16 3B", "94 40 5A"}));
+
+    // The repeat itself restarts the second.
+    engine->noteOff(64);
+    advance(2000);
+    engine->noteOn(64, 100);
+    EXPECT_EQ(sent().size(), 1u + 63u + 2u);
+    engine->noteOff(64);
+    advance(500);
+    midi.takeSent();
+    engine->noteOn(64, 100);
+    EXPECT_EQ(sent().size(), 2u);
+}
+
+TEST_F(NotePath, PlainModeNeverRepeatsTheZone)
+{
+    startWith("mts");
+    advance(10000);
+    engine->noteOn(64, 100);
+    EXPECT_EQ(sent(), (Strings{"90 40 64"}));
+}
+
+TEST_F(NotePath, BendAndNoteFollowTheTable)
+{
+    struct Case
+    {
+        int key;
+        double cents;
+        Strings expected;
+    };
+    // Halves round away from zero; the bend never exceeds half a semitone.
+    const Case cases[] = {
+        {60, 0.0, {"E1 00 40", "91 3C 64"}},
+        {60, 50.0, {"E1 00 30", "91 3D 64"}},   // 60.5 -> 61, bend -2048
+        {60, -50.0, {"E1 00 30", "91 3C 64"}},  // 59.5 -> 60, bend -2048
+        {60, 49.0, {"E1 57 4F", "91 3C 64"}},   // +2007 steps
+        {60, -1200.0, {"E1 00 40", "91 30 64"}},
+        {60, 150.0, {"E1 00 30", "91 3E 64"}},
+        {0, -49.0, {"E1 29 30", "91 00 64"}},   // 0 - 0.49 rounds to 0, bend -2007
+        {127, 49.0, {"E1 57 4F", "91 7F 64"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "key " << c.key << " cents " << c.cents);
+        TempSettings fresh;
+        ScriptedMidiPorts ports;
+        Engine e(*fresh.file, ports.makePorts());
+        vexa::TuningTable table{};
+        table[static_cast<size_t>(c.key)] = c.cents;
+        e.setTuning(table, "t", 0);
+        ports.takeSent();
+        e.noteOn(c.key, 100);
+        EXPECT_EQ(hex(ports.takeSent()), c.expected);
+    }
+}
+
+TEST_F(NotePath, FifteenNotesFillTheZoneAndTheSixteenthStealsTheOldest)
+{
+    startWith("mpe");
+    for (int i = 0; i < 15; ++i)
+    {
+        engine->noteOn(50 + i, 100);
+        EXPECT_EQ(sent(), (Strings{msg(0xE1 + i, 0, 0x40), msg(0x91 + i, 50 + i, 100)}));
+    }
+    engine->noteOn(70, 100);
+    EXPECT_EQ(sent(), (Strings{"81 32 00", "E1 00 40", "91 46 64"}));
+    // The stolen key is gone: its release sends nothing.
+    engine->noteOff(50);
+    EXPECT_TRUE(sent().empty());
+    // Next steal takes the next oldest, channel 3.
+    engine->noteOn(71, 100);
+    EXPECT_EQ(sent(), (Strings{"82 33 00", "E2 00 40", "92 47 64"}));
+}
+
+TEST_F(NotePath, ChannelReleasedLongestAgoIsReusedFirst)
+{
+    startWith("mpe");
+    for (int i = 0; i < 15; ++i)
+        engine->noteOn(50 + i, 100);
+    engine->noteOff(55); // channel 7 (zero-based 6) released first
+    engine->noteOff(51); // channel 3
+    engine->noteOff(60); // channel 12
+    midi.takeSent();
+    engine->noteOn(80, 100);
+    engine->noteOn(81, 100);
+    engine->noteOn(82, 100);
+    EXPECT_EQ(sent(), (Strings{"E6 00 40", "96 50 64", "E2 00 40", "92 51 64", "EB 00 40", "9B 52 64"}));
+}
+
+TEST_F(NotePath, SameKeyTwiceIsRetriggeredNotDoubled)
+{
+    startWith("mpe");
+    engine->noteOn(60, 100);
+    engine->noteOn(60, 80);
+    EXPECT_EQ(sent(), (Strings{"E1 00 40", "91 3C 64", "81 3C 00", "E2 00 40", "92 3C 50"}));
+    engine->noteOff(60);
+    EXPECT_EQ(sent(), (Strings{"82 3C 00"}));
+    engine->noteOff(60);
+    EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(NotePath, VelocityIsClampedAndKeysAreSevenBit)
+{
+    for (const char* mode : {"mpe", "mts"})
+    {
+        SCOPED_TRACE(mode);
+        TempSettings fresh;
+        fresh.file->setValue("outputMode", mode);
+        ScriptedMidiPorts ports;
+        Engine e(*fresh.file, ports.makePorts());
+        e.setTuning(vexa::equalTemperament(), "t", 0);
+        ports.takeSent();
+        const bool mpe = std::string(mode) == "mpe";
+        e.noteOn(60, 0);
+        e.noteOn(61, 200);
+        e.noteOn(128 + 62, -5);
+        const auto got = hex(ports.takeSent());
+        if (mpe)
+            EXPECT_EQ(got, (Strings{"E1 00 40", "91 3C 01", "E2 00 40", "92 3D 7F", "E3 00 40", "93 3E 01"}));
+        else
+            EXPECT_EQ(got, (Strings{"90 3C 01", "90 3D 7F", "90 3E 01"}));
+    }
+}
+
+TEST_F(NotePath, NotesRoundingOutsideTheKeyboardAreDropped)
+{
+    vexa::TuningTable table{};
+    table[127] = 6400.0;  // 191
+    table[0] = -6400.0;   // -64
+    table[126] = 150.0;   // 127.5 -> 128
+    table[1] = -151.0;    // -0.51 -> -1
+    startWith("mpe", table);
+    for (int key : {127, 0, 126, 1})
+    {
+        engine->noteOn(key, 100);
+        engine->noteOff(key);
+    }
+    EXPECT_TRUE(sent().empty());
+    // Nothing was allocated for them: a fresh note still gets the first channel.
+    engine->noteOn(64, 100);
+    EXPECT_EQ(sent(), (Strings{"E1 00 40", "91 40 64"}));
+}
+
+TEST_F(NotePath, PlainModeSendsNotesUnchangedOnChannelOne)
+{
+    vexa::TuningTable table{};
+    table[64] = -15.0;
+    startWith("mts", table);
+    engine->noteOn(64, 100);
+    engine->noteOff(64);
+    engine->noteOff(30); // never pressed
+    EXPECT_EQ(sent(), (Strings{"90 40 64", "80 40 00", "80 1E 00"}));
+}
+
+TEST_F(NotePath, NewTuningAppliesToNewNotesOnly)
+{
+    startWith("mpe");
+    engine->noteOn(60, 100);
+    vexa::TuningTable table{};
+    table[60] = 25.0;
+    table[62] = 25.0;
+    engine->setTuning(table, "quarter", 3);
+    EXPECT_EQ(engine->getScaleName(), "quarter");
+    EXPECT_EQ(engine->getKarar(), 3);
+    engine->noteOn(62, 100);
+    EXPECT_EQ(sent(), (Strings{"E1 00 40", "91 3C 64", "E2 00 48", "92 3E 64"}));
+}
+
+TEST_F(NotePath, ShutdownSilencesMpeNotesThenClosesThePortOnce)
+{
+    startWith("mpe");
+    engine->noteOn(60, 100);
+    engine->noteOn(72, 100);
+    midi.takeSent();
+    captured.logLines.clear();
+    engine->shutdown();
+    EXPECT_EQ(sent(), (Strings{"81 3C 00", "82 48 00"}));
+    EXPECT_FALSE(midi.isOutputOpen());
+    EXPECT_FALSE(engine->isPortOpen());
+    EXPECT_EQ(midi.watcherCount(), 0);
+    EXPECT_EQ(engine->mtsState, "unavailable");
+    const std::vector<juce::String> expected = {
+        "shutdown: stop device watch", "shutdown: close inputs", "shutdown: notes off, close output port",
+        "shutdown: deregister MTS", "shutdown: engine done"};
+    EXPECT_EQ(captured.logs(), expected);
+
+    engine->shutdown();
+    engine->noteOn(61, 100);
+    EXPECT_EQ(captured.logs().size(), expected.size());
+    EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(NotePath, PlainNotesAreNotTrackedAtShutdown)
+{
+    startWith("mts");
+    engine->noteOn(60, 100);
+    midi.takeSent();
+    engine.reset(); // the destructor shuts down
+    EXPECT_TRUE(sent().empty());
+    EXPECT_FALSE(midi.isOutputOpen());
+}
+
+TEST_F(NotePath, WithoutAPortTheEngineRunsAndTheFirstCreationSendsTheSetUp)
+{
+    midi.setVirtualOutputAvailable(false);
+    start();
+    EXPECT_FALSE(engine->isPortOpen());
+    engine->noteOn(64, 100); // bookkeeping goes on: channel 2 is taken
+    engine->noteOff(64);
+    engine->pushAll();
+    const auto port = captured.last("port");
+    EXPECT_EQ(port["status"].toString(), "error");
+    EXPECT_EQ(port["name"].toString(), "Qantrel");
+    EXPECT_EQ(midi.outputsCreated(), 0);
+
+    midi.setVirtualOutputAvailable(true);
+    midi.addDevice("Keys", "keys-1");
+    ASSERT_TRUE(awaitDeviceNotice());
+    EXPECT_EQ(sent(), mpeZoneSetUp());
+    EXPECT_EQ(captured.last("port")["status"].toString(), "ok");
+    EXPECT_TRUE(engine->isPortOpen());
+    const auto logs = captured.logs();
+    EXPECT_NE(std::find(logs.begin(), logs.end(), "output port: virtual Qantrel"), logs.end());
+
+    // MIDI channel 2 was used before the port existed, so the next note takes channel 3.
+    engine->noteOn(64, 100);
+    EXPECT_EQ(sent(), (Strings{"E2 16 3B", "92 40 64"}));
+
+    // An open port stays as it is on later notices.
+    midi.addDevice("Pads", "pads-1");
+    ASSERT_TRUE(awaitDeviceNotice());
+    EXPECT_EQ(midi.outputsCreated(), 1);
+}
+
+TEST_F(NotePath, OnSentSeesEveryMessageSent)
+{
+    startWith("mpe");
+    std::vector<std::vector<std::uint8_t>> seen;
+    engine->onSent = [&](const std::vector<std::uint8_t>& bytes) { seen.push_back(bytes); };
+    engine->noteOn(64, 100);
+    engine->handleIncomingMidiMessage(nullptr, juce::MidiMessage::createSysExMessage("\x01\x02\x03", 3));
+    engine->noteOff(64);
+    EXPECT_EQ(hex(seen), sent());
+    EXPECT_EQ(seen.size(), 4u);
+}
