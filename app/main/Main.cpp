@@ -1,0 +1,3 @@
+#include "VexaApp.h"
+
+START_JUCE_APPLICATION(VexaApp)

@@ -1,0 +1,128 @@
+#include "VexaApp.h"
+
+#include "MainWindow.h"
+#include "SelfTest.h"
+#include "Tray.h"
+#include "app/engine/Engine.h"
+#include "core/TuningTable.h"
+#include "core/mts/libMTSMaster.h"
+
+VexaApp::VexaApp() = default;
+VexaApp::~VexaApp() = default;
+
+juce::PropertiesFile::Options VexaApp::settingsOptions()
+{
+    juce::PropertiesFile::Options o;
+    o.applicationName = "Qantrel";
+    o.filenameSuffix = ".settings";
+    o.folderName = "Orlentis Audio";
+    o.osxLibrarySubFolder = "Application Support";
+    return o;
+}
+
+bool VexaApp::moreThanOneInstanceAllowed()
+{
+    // A self-test may run beside a running instance; every other launch goes to the first one.
+    return getCommandLineParameters().contains("--selftest");
+}
+
+void VexaApp::initialise(const juce::String& commandLine)
+{
+    const auto tokens = juce::StringArray::fromTokens(commandLine, true);
+    if (tokens.contains("--quit"))
+    {
+        quit();
+        return;
+    }
+    if (const int i = tokens.indexOf("--selftest"); i >= 0)
+        selfTestSeconds = selfTestDuration(tokens[i + 1]);
+
+    settings = std::make_unique<juce::PropertiesFile>(settingsOptions());
+    if (selfTestSeconds > 0)
+        prepareSelftestLog();
+    engine = std::make_unique<Engine>(*settings);
+    mainWindow = std::make_unique<MainWindow>(*engine);
+    tray = std::make_unique<Tray>([this] { showWindow(); }, [this] { systemRequestedQuit(); }, settings.get());
+    if (selfTestSeconds > 0)
+        startSelftest();
+}
+
+void VexaApp::showWindow()
+{
+    if (mainWindow == nullptr)
+        return;
+    mainWindow->bringBack();
+    engine->pushAll();
+}
+
+void VexaApp::shutdown()
+{
+    stopTimer();
+    tray.reset();
+    mainWindow.reset();
+    if (engine != nullptr)
+    {
+        engine->shutdown();
+        engine.reset();
+    }
+    if (settings != nullptr)
+    {
+        settings->saveIfNeeded();
+        settings.reset();
+    }
+    if (selfTestSeconds > 0)
+        selftestLog("shutdown complete (port closed, MTS master deregistered)");
+}
+
+void VexaApp::anotherInstanceStarted(const juce::String& commandLine)
+{
+    if (commandLine.contains("--quit"))
+        systemRequestedQuit();
+    else
+        showWindow();
+}
+
+void VexaApp::systemRequestedQuit() { quit(); }
+
+void VexaApp::startSelftest()
+{
+    engine->log = [](const juce::String& line) { selftestLog(line); };
+    engine->onSent = [](const std::vector<std::uint8_t>& bytes) { selftestLog(portLine(bytes)); };
+
+    const auto table = vexa::tableFromMakam(0, 0);
+    engine->setTuning(table, "Rast", 0);
+    engine->selfTestLock = true;
+
+    selftestLog(juce::String("output port: ")
+                + (engine->isPortOpen() ? "open" : "MISSING (no loopMIDI port named \"Qantrel\")"));
+    selftestLog("mts: " + engine->mtsState + " ipc=" + (vexa::mts::MTS_HasIPC() ? "yes" : "no")
+                + " clients=" + juce::String(engine->mtsClients()) + " key64 offset=" + juce::String(table[64], 3)
+                + " cents, freq=" + juce::String(vexa::keyFrequencyHz(table, 64), 4) + " Hz");
+
+    selfTestStart = juce::Time::getMillisecondCounter();
+    lastTestTick = 0;
+    startTimer(100);
+}
+
+void VexaApp::timerCallback()
+{
+    const int d = static_cast<int>(juce::Time::getMillisecondCounter() - selfTestStart);
+    if (d >= 3000 && d / 3000 != lastTestTick && d < selfTestSeconds * 1000 - 1500)
+    {
+        lastTestTick = d / 3000;
+        selftestLog("test note on 64");
+        engine->noteOn(64, 100);
+        juce::Timer::callAfterDelay(400, [this] {
+            if (engine != nullptr)
+                engine->noteOff(64);
+        });
+    }
+    if (d >= selfTestSeconds * 1000)
+    {
+        stopTimer();
+        selftestLog(juce::String("result: port=") + (engine->isPortOpen() ? "ok" : "error") + " mts="
+                    + engine->mtsState + " clients=" + juce::String(engine->mtsClients())
+                    + " uiReady=" + (engine->uiReady ? "yes" : "no"));
+        systemRequestedQuit();
+    }
+}

@@ -1,0 +1,185 @@
+// "My presets": one small JSON file per preset in a fixed folder; the folder is the store.
+#include "VexaView.h"
+
+#include "AtomicFile.h"
+#include "core/Makam.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr const char* kPresetType = "orlentis-vexa-preset";
+
+bool isInteger(const juce::var& v) { return v.isInt() || v.isInt64(); }
+bool isNumber(const juce::var& v) { return v.isInt() || v.isInt64() || v.isDouble(); }
+
+VexaView::Preset builtInPreset(const VexaView& view)
+{
+    VexaView::Preset p;
+    p.name = view.t("emptyPreset");
+    p.base = view.t("emptyBase");
+    for (size_t j = 0; j < 12; ++j)
+        p.cents[j] = 100.0 * static_cast<double>(j);
+    return p;
+}
+} // namespace
+
+juce::File VexaView::defaultPresetDirectory()
+{
+    return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
+        .getChildFile("Orlentis Audio")
+        .getChildFile("Qantrel")
+        .getChildFile("Presets");
+}
+
+std::optional<VexaView::Preset> VexaView::readPreset(const juce::File& file)
+{
+    if (!file.existsAsFile() || file.getSize() > kMaxPresetBytes)
+        return std::nullopt;
+    const auto json = juce::JSON::parse(file.loadFileAsString());
+    if (!json.isObject() || !json["type"].isString() || json["type"].toString() != kPresetType)
+        return std::nullopt;
+
+    const auto& karar = json["karar"];
+    if (!isInteger(karar) || static_cast<int>(karar) < 0 || static_cast<int>(karar) > 11)
+        return std::nullopt;
+    const auto* cents = json["cents"].getArray();
+    if (cents == nullptr || cents->size() != 12)
+        return std::nullopt;
+
+    Preset p;
+    for (int j = 0; j < 12; ++j)
+    {
+        const auto& v = cents->getReference(j);
+        if (!isNumber(v))
+            return std::nullopt;
+        const double d = static_cast<double>(v);
+        if (!std::isfinite(d) || std::abs(d) > 4800.0)
+            return std::nullopt;
+        p.cents[static_cast<size_t>(j)] = d;
+    }
+    p.file = file;
+    p.karar = static_cast<int>(karar);
+    p.name = json["name"].toString().trim().substring(0, kMaxNameLength);
+    if (p.name.isEmpty())
+        p.name = file.getFileNameWithoutExtension();
+    p.base = json["base"].toString().substring(0, kMaxNameLength);
+    const auto family = json["family"].toString();
+    p.family = family == "ar" || family == "scl" ? family : juce::String("tr");
+    return p;
+}
+
+void VexaView::scanPresets()
+{
+    presets.clear();
+    presets.push_back(builtInPreset(*this));
+    if (presetDirectory.isDirectory())
+    {
+        for (const auto& file : presetDirectory.findChildFiles(juce::File::findFiles, false, "*.json",
+                                                               juce::File::FollowSymlinks::yes))
+            if (auto p = readPreset(file))
+                presets.push_back(std::move(*p));
+    }
+    std::stable_sort(presets.begin() + 1, presets.end(), [](const Preset& a, const Preset& b) {
+        return a.name.compareNatural(b.name, false) < 0;
+    });
+    repaint();
+}
+
+bool VexaView::savePreset(const juce::String& text)
+{
+    const auto name = text.trim().substring(0, kMaxNameLength);
+    const bool scala = source.kind == 1;
+    const auto cents = currentCents();
+    if (name.isEmpty() || !presetDirectory.createDirectory().wasOk())
+    {
+        toast(t("presetFail"), true);
+        return false;
+    }
+    const auto file = presetDirectory.getChildFile(juce::File::createLegalFileName(name) + ".json");
+
+    juce::String family, base;
+    switch (source.kind)
+    {
+        case 1:
+            family = "scl";
+            base = source.sclName;
+            break;
+        case 2:
+            family = source.family == "ar" ? "ar" : "tr";
+            base = source.presetName;
+            break;
+        default:
+            family = vexa::isArabic(source.makam) ? "ar" : "tr";
+            base = makamName(source.makam);
+            break;
+    }
+    const int karar = scala ? 0 : tonic;
+
+    auto* object = new juce::DynamicObject();
+    juce::var json(object);
+    object->setProperty("type", kPresetType);
+    object->setProperty("v", 1);
+    object->setProperty("name", name);
+    object->setProperty("base", base);
+    object->setProperty("family", family);
+    object->setProperty("karar", karar);
+    juce::Array<juce::var> list;
+    for (double c : cents)
+        list.add(c);
+    object->setProperty("cents", list);
+
+    if (!replaceFileAtomically(file, juce::JSON::toString(json, false, 15)))
+    {
+        toast(t("presetFail"), true);
+        return false;
+    }
+
+    source.kind = 2;
+    source.presetName = name;
+    source.family = family == "ar" ? "ar" : "tr";
+    source.presetFile = file;
+    presetCents = cents;
+    tonic = karar;
+
+    scanPresets();
+    if (tab != 2)
+        showTab(2);
+    scrollToSelection();
+    changed(true);
+    toast(t("presetSaved", name), false);
+    return true;
+}
+
+void VexaView::applyPreset(const Preset& preset)
+{
+    source.kind = 2;
+    source.presetName = preset.name;
+    source.family = preset.family == "ar" ? "ar" : "tr";
+    presetCents = preset.cents;
+    source.presetFile = preset.file;
+    tonic = preset.karar;
+    rebuild();
+    scrollToSelection();
+}
+
+void VexaView::deletePreset(int index)
+{
+    if (index < 0 || index >= static_cast<int>(presets.size()))
+        return;
+    const auto preset = presets[static_cast<size_t>(index)];
+    if (preset.file == juce::File())
+        return;
+    if (!preset.file.moveToTrash())
+        preset.file.deleteFile();
+    scanPresets();
+    scrollTarget = juce::jlimit(0.0f, std::max(0.0f, maxScroll()), scrollTarget);
+    toast(t("presetDel", preset.name), false);
+}
+
+void VexaView::setPresetDirectory(const juce::File& folder)
+{
+    presetDirectory = folder;
+    scanPresets();
+    repaint();
+}

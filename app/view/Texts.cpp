@@ -1,0 +1,139 @@
+#include "Texts.h"
+
+#include "core/TuningTable.h"
+
+#include <cmath>
+#include <cstring>
+
+// Rows are grouped by the part of the window that uses them; their order has no meaning.
+const std::array<TextRow, kTextCount> kStrings = { {
+    // Tonic row, keyboard, cents panel and step buttons
+    { "karar", "Tonic", "Karar" },
+    { "kararHint", "tonic: the makam's resting note", "karar: makamın durak perdesi" },
+    { "sclHint", "Scala: rooted at C4, tonic off", "Scala: C4 kök, karar kapalı" },
+    { "octave", "Octave %1", "Oktav %1" },
+    { "gaugeHint", "needle up: sharper · each tick: 1 %1", "iğne yukarı: tiz · her çentik: 1 %1" },
+    { "cents", "cents", "sent" },
+    { "comma", "comma", "vexa" },
+    { "quarter", "¼ tone", "¼ ton" },
+    { "flatter", "%1 ¢ flatter", "%1 ¢ pes" },
+    { "sharper", "%1 ¢ sharper", "%1 ¢ tiz" },
+    { "reset", "Reset", "Sıfırla" },
+    { "resetTip", "Drop manual edits and re-apply the tuning",
+      "Elle yapılan değişiklikleri sil, akordu yeniden uygula" },
+    { "resetDone", "Values reset", "Değerler sıfırlandı" },
+    { "allOct", "All octaves", "Tüm oktavlar" },
+    { "allOctTip", "Edits apply to this note in every octave",
+      "Değişiklik bu notanın her oktavına uygulanır" },
+    { "centsTip", "Type a cent value, Enter applies", "Sent değeri yaz, Enter ile uygula" },
+    { "octDown", "One octave down", "Bir oktav aşağı" },
+    { "octUp", "One octave up", "Bir oktav yukarı" },
+
+    // Status bar, MIDI inputs, output modes, MTS-ESP
+    { "midiIn", "MIDI in", "MIDI giriş" },
+    { "midiTip", "Physical MIDI keyboard", "Fiziksel MIDI klavye" },
+    { "searching", "Searching…", "Aranıyor…" },
+    { "noInput", "No input", "Giriş yok" },
+    { "allInputs", "All inputs", "Tüm girişler" },
+    { "noDevices", "No devices found", "Cihaz bulunamadı" },
+    { "ready", "ready", "hazır" },
+    { "waiting", "waiting", "bekleniyor" },
+    { "portError", "Create loopMIDI port “%1”", "loopMIDI'de “%1” portu açın" },
+    { "portErrorTip", "Open loopMIDI, add a port named “%1”; the app connects to it by itself.",
+      "loopMIDI'yi açın, “%1” adlı bir port ekleyin; uygulama ona kendisi bağlanır." },
+    { "auto", "Auto", "Otomatik" },
+    { "modeAutoTip", "Auto: MTS-ESP when a synth listens for it, otherwise MPE. Best default.",
+      "Otomatik: MTS-ESP dinleyen bir synth varsa onu, yoksa MPE kullanır. En iyi varsayılan." },
+    { "modeMtsTip",
+      "MTS-ESP: plain notes; MTS-ESP synths (Pianoteq, Surge XT, Vital…) retune themselves.",
+      "MTS-ESP: notalar düz gider; MTS-ESP destekli synth'ler (Pianoteq, Surge XT, Vital…) akordu "
+      "kendisi alır." },
+    { "modeMpeTip", "MPE: each note on its own channel with its own pitch bend. For any MPE synth.",
+      "MPE: her nota kendi kanalında, kendi pitch bend'iyle gider. MPE destekleyen her synth için." },
+    { "modeSet", "Output: %1", "Çıkış: %1" },
+    { "mtsClients", "MTS-ESP master · %1 synth(s) listening", "MTS-ESP master · %1 synth dinliyor" },
+    { "mtsOther", "MTS-ESP: another app is the master", "MTS-ESP: başka bir uygulama master" },
+    { "mtsNone", "MTS-ESP: not available", "MTS-ESP: yok" },
+    { "langTip", "Interface language", "Arayüz dili" },
+
+    // Browser, header, Scala files, presets
+    { "tabTr", "Turkish · 53 vexa", "Türk · 53 vexa" },
+    { "tabAr", "Arabic · ¼ tone", "Arap · ¼ ton" },
+    { "tabMine", "My presets", "Presetlerim" },
+    { "famTr", "53-TET · AEU", "53 vexa · AEU" },
+    { "famAr", "24-EDO · Arabic", "24 eşit · Arap" },
+    { "onKarar", "tonic %1", "karar %1" },
+    { "loadScl", "Load .scl", ".scl yükle" },
+    { "loadSclTip", "Open a Scala (.scl) file, or drop one on the window",
+      "Scala (.scl) dosyası aç ya da pencereye sürükle" },
+    { "exportScl", "Export .scl", ".scl dışa aktar" },
+    { "exportTip", "Save the current tuning as a 12-note .scl rooted on the tonic",
+      "Çalan akordu karar köklü 12 notalık .scl olarak kaydet" },
+    { "exportTitle", "Export Scala file", "Scala dosyasını dışa aktar" },
+    { "chooseScl", "Choose a Scala file", "Scala dosyası seç" },
+    { "exported", "Exported %1", "%1 dışa aktarıldı" },
+    { "exportFail", "Could not write the .scl file", ".scl dosyası yazılamadı" },
+    { "sclBig", "%1 can't be read: file too large", "%1 okunamadı: dosya çok büyük" },
+    { "sclBad", "%1 can't be read: not a valid .scl file",
+      "%1 okunamadı: geçerli bir .scl dosyası değil" },
+    { "sclLoaded", "Loaded %1", "%1 yüklendi" },
+    { "sclRoot", "%1 notes · root C4", "%1 nota · kök C4" },
+    { "dropScl", "Drop the .scl file", ".scl dosyasını bırak" },
+    { "savePreset", "Save preset", "Preset kaydet" },
+    { "saveTip", "Save the current tuning, tonic included, to My presets. Same name overwrites.",
+      "Çalan akordu karar dahil Presetlerim'e kaydet. Aynı ad üzerine yazar." },
+    { "presetName", "Preset name · Enter saves", "Preset adı · Enter kaydeder" },
+    { "presetSaved", "Preset “%1” saved", "“%1” preseti kaydedildi" },
+    { "presetFail", "Could not save the preset", "Preset kaydedilemedi" },
+    { "presetDel", "Preset “%1” moved to the bin", "“%1” preseti çöpe taşındı" },
+    { "deleteTip", "Delete preset", "Preseti sil" },
+    { "emptyPreset", "Empty", "Boş" },
+    { "emptyBase", "Every key 0 ¢, tune it by hand", "Her tuş 0 ¢, elle akort et" },
+
+    // Application menu
+    { "menuTip", "Menu", "Menü" },
+    { "menuSite", "Visit orlentis.audio", "orlentis.audio'u ziyaret et" },
+    { "menuHelp", "Help / Manual", "Yardım / Kılavuz" },
+    { "menuUpdates", "Check for updates", "Güncellemeleri denetle" },
+    { "menuLang", "Language", "Dil" },
+    { "menuAbout", "About Qantrel", "Qantrel hakkında" },
+    { "about", "Qantrel %1", "Qantrel %1" },
+} };
+
+const std::array<const char*, 12> kSolf = { "Do", "Do#", "Re",   "Re#", "Mi",  "Fa",
+                                            "Fa#", "Sol", "Sol#", "La",  "La#", "Si" };
+
+juce::String sharp(const char* name)
+{
+    return juce::String::fromUTF8(name).replace("#", juce::String::fromUTF8("\xE2\x99\xAF"));
+}
+
+juce::String lookupText(const char* key, const juce::String& language)
+{
+    for (const auto& row : kStrings)
+        if (std::strcmp(row.key, key) == 0)
+            return juce::String::fromUTF8(language == "tr" ? row.tr : row.en);
+    return juce::String::fromUTF8(key);
+}
+
+juce::String formatSigned2(double value, const juce::String& language)
+{
+    juce::String sign;
+    if (value < -0.0049)
+        sign = juce::String::fromUTF8("\xE2\x88\x92"); // U+2212 MINUS SIGN
+    else if (value > 0.0049)
+        sign = "+";
+    auto magnitude = juce::String(std::abs(value), 2);
+    if (language == "tr")
+        magnitude = magnitude.replaceCharacter('.', ',');
+    return sign + magnitude;
+}
+
+juce::String pitchClassName(int pitchClass, const juce::String& language)
+{
+    int i = pitchClass % 12;
+    if (i < 0)
+        i += 12;
+    const auto index = static_cast<size_t>(i);
+    return sharp(language == "tr" ? kSolf[index] : vexa::kLetters[index]);
+}

@@ -1,0 +1,231 @@
+#pragma once
+
+#include "core/TuningTable.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+/** The application's window surface and its model: the tuning being played and edited, the
+    tonic, the selected key, the language, the status reported by the Engine, and when records go
+    to the Engine. It talks to the Engine only through records: `toEngine` out, `receive` in. */
+class VexaView : public juce::Component,
+                 public juce::FileDragAndDropTarget,
+                 public juce::TooltipClient,
+                 public juce::Timer
+{
+public:
+    using RecordSink = std::function<void(const juce::var&)>;
+
+    /** Where the table comes from. */
+    struct Source
+    {
+        int kind = 0; // 0 makam, 1 Scala scale, 2 preset
+        int makam = 0;
+        juce::String sclName;
+        std::vector<double> degrees; // kept when another source is chosen
+        juce::String presetName;
+        juce::String family = "tr"; // of a preset: "ar" or "tr"
+        juce::File presetFile;      // empty for the built-in empty preset
+    };
+
+    /** One entry of "My presets"; entry 0 is always the built-in empty preset. */
+    struct Preset
+    {
+        juce::File file;
+        juce::String name;
+        juce::String base;
+        juce::String family; // "ar", "tr", "scl"; empty for the built-in preset
+        int karar = 0;
+        std::array<double, 12> cents{};
+    };
+
+    /** One card of the browser. */
+    struct Item
+    {
+        int kind = 0; // 0 makam, 1 the loaded Scala scale, 2 preset
+        int index = 0;
+    };
+
+    /** One expanding ring on the keyboard. */
+    struct Ripple
+    {
+        int key = 0;
+        double time = 0.0;
+    };
+
+    static constexpr int kTimerMs = 15;
+    static constexpr int kTuningDelayMs = 30;
+    static constexpr int kStateDelayMs = 300;
+    static constexpr int kReadyFallbackMs = 800;
+    static constexpr double kToastSeconds = 2.8;
+    static constexpr int kMaxSclBytes = 1048576;
+    static constexpr int kMaxPresetBytes = 65536;
+    static constexpr int kMaxNameLength = 80;
+
+    explicit VexaView(RecordSink toEngine);
+    ~VexaView() override;
+
+    // ---- records (Engine -> view) ----
+    void receive(const juce::var& record);
+
+    // ---- model ----
+    void rebuild();
+    void selectMakam(int index);
+    void setTonic(int t);
+    void shiftOctave(int d);
+    void selectKey(int k);
+    void setOffset(double v);
+    void setLanguage(const juce::String& l);
+    void setOutputMode(const juce::String& m);
+    void press(int key, int velocity, bool fromEngine);
+    void release(int key, bool fromEngine);
+    /** A tuning change (true) or a view change (false): schedules the records once live. */
+    void changed(bool tuning);
+    void updateEditor();
+    juce::var stateVar() const;
+    void restore(const juce::var& s);
+    void timerCallback() override;
+
+    juce::String makamName(int index) const;
+    juce::String familyName(int index) const;
+    juce::String tuningName() const;
+    std::array<double, 12> currentCents() const;
+    double step() const;
+    bool arabic() const;
+
+    // ---- texts ----
+    juce::String t(const char* key) const;
+    juce::String t(const char* key, const juce::String& arg) const;
+    juce::String fmt2(double value) const;
+    juce::String pcName(int pitchClass) const;
+    void applyLanguage();
+
+    // ---- presets ----
+    void scanPresets();
+    bool savePreset(const juce::String& name);
+    void applyPreset(const Preset& preset);
+    void deletePreset(int index);
+    void setPresetDirectory(const juce::File& folder);
+    static juce::File defaultPresetDirectory();
+    /** Reads one preset file by the store's rules; empty when it is to be left out. */
+    static std::optional<Preset> readPreset(const juce::File& file);
+
+    // ---- Scala files ----
+    void loadScl(const juce::File& file);
+    void chooseScl();
+    bool exportScl(const juce::File& file) const;
+    void chooseExport();
+    bool isInterestedInFileDrag(const juce::StringArray& files) override;
+    void fileDragEnter(const juce::StringArray& files, int x, int y) override;
+    void fileDragExit(const juce::StringArray& files) override;
+    void filesDropped(const juce::StringArray& files, int x, int y) override;
+
+    // ---- browser and toasts ----
+    std::vector<Item> items() const;
+    int selectedItem() const;
+    float maxScroll() const;
+    void scrollToSelection();
+    void showTab(int t);
+    void toast(const juce::String& text, bool isError);
+    void startPresetNaming();
+
+    // ---- component ----
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+    juce::String getTooltip() override;
+    /** Advances the motion to `now` (seconds) and repaints while anything moves. */
+    void frame(double now);
+
+    // ---- model state ----
+    vexa::TuningTable offsets{};
+    Source source;
+    std::array<double, 12> presetCents{};
+    int tonic = 0;
+    int selectedKey = 64;
+    int octave = 4;
+    bool live = false;
+    int sendAt = 0;
+    int saveAt = 0;
+    int readyAt = 0;
+    juce::String language = "en";
+    std::vector<Preset> presets;
+    juce::File presetDirectory;
+    juce::String portStatus = "unknown";
+    juce::String portName = "Qantrel";
+    juce::String mtsStatus = "unavailable";
+    int mtsClientCount = 0;
+    juce::String outputMode = "auto";
+    juce::String activeMode = "mts";
+    juce::var devices;
+    juce::StringArray inputIds;
+    std::array<int, 128> heldCount{};
+    int mouseKey = -1;
+    RecordSink toEngine;
+
+    // ---- child components ----
+    std::unique_ptr<juce::LookAndFeel> lookAndFeel;
+    juce::TextButton octaveDownButton, octaveUpButton, stepDownButton, stepUpButton;
+    juce::TextButton resetButton, loadButton, exportButton, saveButton;
+    juce::ToggleButton allOctavesToggle;
+    juce::TextEditor centsEditor, presetNameEditor;
+    juce::ComboBox inputBox;
+    juce::TooltipWindow tooltipWindow{ this, 600 };
+    std::unique_ptr<juce::FileChooser> fileChooser;
+
+    // ---- layout ----
+    juce::Rectangle<int> headerArea, browserArea, cardsArea, kararArea, octaveArea, keyboardArea,
+        editorArea, statusArea;
+    std::array<juce::Rectangle<float>, 3> tabRects;
+    std::array<juce::Rectangle<float>, 2> langRects;
+    juce::Rectangle<float> menuRect;
+    std::array<juce::Rectangle<float>, 2> arrowRects;
+    std::array<juce::Rectangle<float>, 3> modeRects;
+    juce::Rectangle<float> mtsBadgeRect, portTextRect;
+    std::array<juce::Rectangle<int>, 12> kararRects;
+    juce::Image backgroundCache;
+
+    // ---- motion ----
+    double frameTime = 0.0, lastFrameTime = 0.0;
+    bool animating = true;
+    std::array<float, 128> shownCents{};
+    std::array<float, 128> glow{};
+    std::vector<Ripple> ripples;
+    int tab = 0;
+    float underlineX = -1.0f, underlineSpeed = 0.0f, underlineWidth = 0.0f;
+    float selectionX = -1.0f, selectionSpeed = 0.0f, selectionAlpha = 0.0f;
+    float scrollShown = 0.0f, scrollTarget = 0.0f;
+    float tabFade = 1.0f;
+    float bubbleX = -1.0f, bubbleSpeed = 0.0f;
+    float langThumbX = -1.0f;
+    float modeThumbX = -1.0f, modeThumbWidth = 0.0f;
+    std::vector<float> cardHover;
+    std::array<float, 12> squareHover{}, keyHover{};
+    float octaveFade = 1.0f;
+    int previousOctave = 4;
+    int hoverCard = -1, hoverSquare = -1, hoverKey = -1;
+    double toastTime = -10.0;
+    juce::String toastText;
+    bool toastError = false;
+    bool dragOver = false;
+
+private:
+    void send(const juce::var& record) const;
+    void refillInputs(const juce::String& selectedId);
+    void commitCentsText(bool onlyWithDigits);
+    void finishPresetNaming(bool save);
+    void paintBackground(juce::Graphics& g);
+    static int nowMs();
+
+    std::unique_ptr<juce::VBlankAttachment> vblank;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VexaView)
+};
+
+/** A record: {"type": type, then the properties in the order given}. */
+juce::var makeRecord(const char* type,
+                     std::initializer_list<std::pair<const char*, juce::var>> properties = {});

@@ -1,0 +1,384 @@
+// The view's model: sources, edits, scheduling of records to the Engine, and the Engine's
+// records coming back.
+#include "VexaView.h"
+
+#include "Texts.h"
+#include "core/Makam.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace
+{
+bool isInteger(const juce::var& v) { return v.isInt() || v.isInt64(); }
+
+/** The whole text as a decimal number ("." separator, optional sign); NaN otherwise. */
+double parseCents(const juce::String& text)
+{
+    auto s = text.trim().toStdString();
+    if (!s.empty() && s.front() == '+')
+        s.erase(0, 1);
+    double value = 0.0;
+    const auto* end = s.data() + s.size();
+    const auto [ptr, ec] = std::from_chars(s.data(), end, value, std::chars_format::fixed);
+    if (s.empty() || ec != std::errc() || ptr != end)
+        return std::nan("");
+    return value;
+}
+} // namespace
+
+juce::var makeRecord(const char* type,
+                     std::initializer_list<std::pair<const char*, juce::var>> properties)
+{
+    auto* object = new juce::DynamicObject();
+    object->setProperty("type", juce::String(type));
+    for (const auto& [name, value] : properties)
+        object->setProperty(name, value);
+    return juce::var(object);
+}
+
+int VexaView::nowMs() { return static_cast<int>(juce::Time::getMillisecondCounter()); }
+
+void VexaView::send(const juce::var& record) const
+{
+    if (toEngine)
+        toEngine(record);
+}
+
+VexaView::~VexaView()
+{
+    // The pointer may still hold a screen key; the synth must not keep it sounding.
+    if (mouseKey >= 0)
+        send(makeRecord("noteOff", { { "key", mouseKey } }));
+    stopTimer();
+    vblank.reset();
+    setLookAndFeel(nullptr);
+}
+
+void VexaView::rebuild()
+{
+    switch (source.kind)
+    {
+        case 1:
+            offsets = vexa::tableFromScalaAtMiddleC(source.degrees);
+            break;
+        case 2:
+            offsets = vexa::tableFromCents(presetCents, tonic);
+            break;
+        default:
+            offsets = vexa::tableFromMakam(source.makam, tonic);
+            break;
+    }
+    updateEditor();
+    changed(true);
+}
+
+void VexaView::selectMakam(int index)
+{
+    if (index < 0 || index >= vexa::kMakamCount)
+        return;
+    source.kind = 0;
+    source.makam = index;
+    tonic = vexa::kNames[static_cast<size_t>(index)].defaultTonic;
+    const int familyTab = vexa::isArabic(index) ? 1 : 0;
+    if (tab != familyTab)
+        showTab(familyTab);
+    rebuild();
+    scrollToSelection();
+}
+
+void VexaView::setTonic(int t)
+{
+    tonic = juce::jlimit(0, 11, t);
+    if (source.kind == 1)
+        changed(false);
+    else
+        rebuild();
+    repaint();
+}
+
+void VexaView::shiftOctave(int d)
+{
+    const int wanted = octave + d;
+    const int next = wanted < 0 ? -1 : std::min(wanted, 8);
+    if (next == octave)
+        return;
+    selectedKey = juce::jlimit(0, 127, selectedKey + 12 * (next - octave));
+    previousOctave = octave;
+    octave = next;
+    octaveFade = 0.0f;
+    octaveDownButton.setEnabled(octave > -1);
+    octaveUpButton.setEnabled(octave < 8);
+    updateEditor();
+    changed(false);
+    repaint();
+}
+
+void VexaView::selectKey(int k)
+{
+    k = juce::jlimit(0, 127, k);
+    const int keyOctave = std::min(k / 12, 9) - 1;
+    if (keyOctave != octave)
+        shiftOctave(keyOctave - octave);
+    selectedKey = k;
+    updateEditor();
+    changed(false);
+    repaint();
+}
+
+void VexaView::setOffset(double v)
+{
+    if (!std::isfinite(v))
+    {
+        updateEditor();
+        return;
+    }
+    const double c = juce::jlimit(-4800.0, 4800.0, v);
+    const double delta = c - offsets[static_cast<size_t>(selectedKey)];
+    if (allOctavesToggle.getToggleState())
+    {
+        for (int k = selectedKey % 12; k < 128; k += 12)
+            offsets[static_cast<size_t>(k)] += delta;
+    }
+    else
+    {
+        offsets[static_cast<size_t>(selectedKey)] = c;
+    }
+    updateEditor();
+    changed(true);
+    repaint();
+}
+
+void VexaView::setLanguage(const juce::String& l)
+{
+    language = l == "tr" ? "tr" : "en";
+    applyLanguage();
+    scanPresets();
+    changed(true);
+}
+
+void VexaView::setOutputMode(const juce::String& m)
+{
+    outputMode = m;
+    send(makeRecord("setOutputMode", { { "mode", m } }));
+    const auto label = m == "auto" ? t("auto") : m == "mts" ? juce::String("MTS-ESP") : juce::String("MPE");
+    toast(t("modeSet", label), false);
+}
+
+void VexaView::press(int key, int velocity, bool fromEngine)
+{
+    if (key < 0 || key > 127)
+        return;
+    ++heldCount[static_cast<size_t>(key)];
+    glow[static_cast<size_t>(key)] = 1.0f;
+    ripples.push_back({ key, frameTime });
+    animating = true;
+    startTimer(kTimerMs);
+    if (!fromEngine)
+        send(makeRecord("noteOn", { { "key", key }, { "vel", juce::jlimit(1, 127, velocity) } }));
+    repaint();
+}
+
+void VexaView::release(int key, bool fromEngine)
+{
+    if (key < 0 || key > 127 || heldCount[static_cast<size_t>(key)] == 0)
+        return;
+    --heldCount[static_cast<size_t>(key)];
+    if (!fromEngine)
+        send(makeRecord("noteOff", { { "key", key } }));
+    animating = true;
+    startTimer(kTimerMs);
+    repaint();
+}
+
+void VexaView::changed(bool tuning)
+{
+    if (!live)
+        return;
+    const int now = nowMs();
+    if (tuning)
+        sendAt = now + kTuningDelayMs;
+    saveAt = now + kStateDelayMs;
+    startTimer(kTimerMs);
+}
+
+void VexaView::updateEditor()
+{
+    if (!centsEditor.hasKeyboardFocus(true))
+    {
+        auto text = juce::String(offsets[static_cast<size_t>(selectedKey)], 2);
+        if (language == "tr")
+            text = text.replaceCharacter('.', ',');
+        centsEditor.setText(text, juce::dontSendNotification);
+    }
+    const auto unit = t(arabic() ? "quarter" : "comma");
+    stepDownButton.setButtonText(juce::String::fromUTF8("\xE2\x88\x92 ") + unit);
+    stepUpButton.setButtonText("+ " + unit);
+    const auto stepText = juce::String(step(), 2);
+    stepDownButton.setTooltip(t("flatter", stepText));
+    stepUpButton.setTooltip(t("sharper", stepText));
+    repaint();
+}
+
+void VexaView::commitCentsText(bool onlyWithDigits)
+{
+    const auto text = centsEditor.getText().replaceCharacter(',', '.');
+    if (onlyWithDigits && !text.containsAnyOf("0123456789"))
+    {
+        updateEditor();
+        return;
+    }
+    // A text that is not a number gives NaN, which setOffset answers by restoring the field.
+    setOffset(parseCents(text));
+}
+
+void VexaView::receive(const juce::var& record)
+{
+    const auto type = record["type"].toString();
+    if (type == "devices")
+    {
+        devices = record;
+        refillInputs(record["selected"].toString());
+        repaint(statusArea);
+    }
+    else if (type == "port")
+    {
+        portStatus = record["status"].toString();
+        if (const auto name = record["name"].toString(); name.isNotEmpty())
+            portName = name;
+        if (const auto mode = record["mode"].toString(); mode == "auto" || mode == "mts" || mode == "mpe")
+            outputMode = mode;
+        if (const auto active = record["active"].toString(); active == "mts" || active == "mpe")
+            activeMode = active;
+        repaint(statusArea);
+    }
+    else if (type == "mts")
+    {
+        mtsStatus = record["status"].toString();
+        mtsClientCount = static_cast<int>(record["clients"]);
+        repaint(statusArea);
+    }
+    else if (type == "note")
+    {
+        const auto& key = record["key"];
+        if (!isInteger(key) || static_cast<int>(key) < 0 || static_cast<int>(key) > 127)
+            return;
+        const int k = static_cast<int>(key);
+        const int vel = static_cast<int>(record["vel"]);
+        if (static_cast<bool>(record["on"]) && vel > 0)
+            press(k, vel, true);
+        else if (heldCount[static_cast<size_t>(k)] > 0)
+        {
+            --heldCount[static_cast<size_t>(k)];
+            animating = true;
+            startTimer(kTimerMs);
+            repaint();
+        }
+    }
+    else if (type == "state")
+    {
+        restore(record["state"]);
+        live = true;
+        changed(true);
+    }
+}
+
+void VexaView::refillInputs(const juce::String& selectedId)
+{
+    inputBox.clear(juce::dontSendNotification);
+    inputIds.clear();
+    const auto* inputs = devices["inputs"].getArray();
+    if (inputs != nullptr && !inputs->isEmpty())
+    {
+        inputIds.add({});
+        inputBox.addItem(t("noInput"), 1);
+        inputIds.add("*");
+        inputBox.addItem(t("allInputs"), 2);
+        for (const auto& device : *inputs)
+        {
+            inputIds.add(device["id"].toString());
+            inputBox.addItem(device["name"].toString(), inputIds.size());
+        }
+    }
+    else
+    {
+        inputIds.add({});
+        inputBox.addItem(t("noDevices"), 1);
+    }
+    const int index = std::max(0, inputIds.indexOf(selectedId));
+    inputBox.setSelectedItemIndex(index, juce::dontSendNotification);
+}
+
+void VexaView::timerCallback()
+{
+    const int now = nowMs();
+    if (!live && readyAt != 0 && now - readyAt > kReadyFallbackMs)
+    {
+        live = true;
+        changed(true);
+    }
+    if (sendAt != 0 && now - sendAt >= 0)
+    {
+        sendAt = 0;
+        juce::Array<juce::var> values;
+        values.ensureStorageAllocated(128);
+        for (double v : offsets)
+            values.add(v);
+        send(makeRecord("setTuning", { { "offsets", values },
+                                       { "name", tuningName() },
+                                       { "karar", source.kind == 1 ? 0 : tonic } }));
+    }
+    if (saveAt != 0 && now - saveAt >= 0)
+    {
+        saveAt = 0;
+        send(makeRecord("saveState", { { "state", stateVar() } }));
+    }
+    // The display refresh drives motion; the timer only fills in when refreshes stop coming.
+    const double seconds = juce::Time::getMillisecondCounterHiRes() / 1000.0;
+    if (animating && seconds - lastFrameTime > 0.03)
+        frame(seconds);
+    if (live && sendAt == 0 && saveAt == 0 && !animating)
+        stopTimer();
+}
+
+juce::String VexaView::makamName(int index) const
+{
+    if (index < 0 || index >= vexa::kMakamCount)
+        return {};
+    const auto& names = vexa::kNames[static_cast<size_t>(index)];
+    return juce::String::fromUTF8(language == "tr" ? names.turkish : names.english);
+}
+
+juce::String VexaView::familyName(int index) const
+{
+    return t(vexa::isArabic(index) ? "famAr" : "famTr");
+}
+
+juce::String VexaView::tuningName() const
+{
+    switch (source.kind)
+    {
+        case 1:
+            return source.sclName;
+        case 2:
+            return source.presetName;
+        default:
+            return juce::String::fromUTF8(vexa::makamTuningName(makamName(source.makam).toStdString(),
+                                                                tonic,
+                                                                familyName(source.makam).toStdString())
+                                              .c_str());
+    }
+}
+
+std::array<double, 12> VexaView::currentCents() const
+{
+    return vexa::tonicOctave(offsets, vexa::tonicOctaveBaseKey(source.kind == 1, tonic));
+}
+
+bool VexaView::arabic() const
+{
+    return (source.kind == 0 && vexa::isArabic(source.makam))
+           || (source.kind == 2 && source.family == "ar");
+}
+
+double VexaView::step() const { return vexa::stepCents(arabic()); }

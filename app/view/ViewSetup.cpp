@@ -1,0 +1,163 @@
+// Construction of the view, its child widgets and their texts.
+#include "VexaView.h"
+
+#include "Texts.h"
+#include "ViewLook.h"
+
+namespace
+{
+constexpr const char* kMinusSign = "\xE2\x88\x92";
+}
+
+VexaView::VexaView(RecordSink sink) : toEngine(std::move(sink))
+{
+    lookAndFeel = std::make_unique<VexaLookAndFeel>();
+    setLookAndFeel(lookAndFeel.get());
+    setOpaque(true);
+    setWantsKeyboardFocus(true);
+    presetDirectory = defaultPresetDirectory();
+    offsets = vexa::tableFromMakam(0, 0);
+
+    vblank = std::make_unique<juce::VBlankAttachment>(
+        this, [this] { frame(juce::Time::getMillisecondCounterHiRes() / 1000.0); });
+
+    octaveDownButton.setButtonText(juce::String::fromUTF8(kMinusSign));
+    octaveUpButton.setButtonText("+");
+    for (auto* b : { &octaveDownButton, &octaveUpButton })
+        b->getProperties().set("glyph", true);
+    for (auto* b : { &resetButton, &loadButton, &exportButton, &saveButton })
+        b->getProperties().set("quiet", true);
+    for (auto* c : std::initializer_list<juce::Component*>{
+             &octaveDownButton, &octaveUpButton, &stepDownButton, &stepUpButton, &resetButton,
+             &loadButton, &exportButton, &saveButton, &allOctavesToggle, &centsEditor, &inputBox })
+        addAndMakeVisible(c);
+    addChildComponent(presetNameEditor);
+    allOctavesToggle.setToggleState(true, juce::dontSendNotification);
+
+    centsEditor.setFont(vp::font(14.0f, vp::Weight::mono));
+    centsEditor.setJustification(juce::Justification::centred);
+    centsEditor.setInputRestrictions(10, "0123456789.,-+");
+    centsEditor.setSelectAllWhenFocused(true);
+    presetNameEditor.setFont(vp::font(12.5f, vp::Weight::medium));
+    presetNameEditor.setIndents(12, 0);
+    presetNameEditor.setJustification(juce::Justification::centredLeft);
+
+    octaveDownButton.onClick = [this] { shiftOctave(-1); };
+    octaveUpButton.onClick = [this] { shiftOctave(1); };
+    stepDownButton.onClick = [this] { setOffset(offsets[static_cast<size_t>(selectedKey)] - step()); };
+    stepUpButton.onClick = [this] { setOffset(offsets[static_cast<size_t>(selectedKey)] + step()); };
+    resetButton.onClick = [this] {
+        rebuild();
+        toast(t("resetDone"), false);
+    };
+    allOctavesToggle.onClick = [this] { changed(false); };
+    loadButton.onClick = [this] { chooseScl(); };
+    exportButton.onClick = [this] { chooseExport(); };
+    saveButton.onClick = [this] { startPresetNaming(); };
+    centsEditor.onReturnKey = [this] {
+        commitCentsText(false);
+        grabKeyboardFocus();
+        updateEditor();
+    };
+    centsEditor.onEscapeKey = [this] {
+        // Put the value back before the focus moves, so that the focus loss commits nothing new.
+        auto text = juce::String(offsets[static_cast<size_t>(selectedKey)], 2);
+        centsEditor.setText(language == "tr" ? text.replaceCharacter('.', ',') : text,
+                            juce::dontSendNotification);
+        grabKeyboardFocus();
+        updateEditor();
+    };
+    centsEditor.onFocusLost = [this] { commitCentsText(true); };
+    presetNameEditor.onReturnKey = [this] { finishPresetNaming(true); };
+    presetNameEditor.onEscapeKey = [this] { finishPresetNaming(false); };
+    presetNameEditor.onFocusLost = [this] { finishPresetNaming(false); };
+    inputBox.onChange = [this] {
+        const int i = inputBox.getSelectedItemIndex();
+        if (i >= 0 && i < inputIds.size())
+            send(makeRecord("selectInput", { { "id", inputIds[i] } }));
+        repaint(statusArea);
+    };
+
+    applyLanguage();
+    rebuild();
+    for (size_t k = 0; k < 128; ++k)
+        shownCents[k] = static_cast<float>(offsets[k]);
+
+    // "ready" goes out on the first turn of the message loop, and only if the view still exists.
+    juce::MessageManager::callAsync([safe = juce::Component::SafePointer<VexaView>(this)] {
+        if (auto* view = safe.getComponent())
+        {
+            view->send(makeRecord("ready"));
+            view->readyAt = nowMs();
+            if (view->readyAt == 0)
+                view->readyAt = 1;
+            view->startTimer(kTimerMs);
+        }
+    });
+    setSize(820, 520);
+}
+
+juce::String VexaView::t(const char* key) const { return lookupText(key, language); }
+
+juce::String VexaView::t(const char* key, const juce::String& arg) const
+{
+    return lookupText(key, language).replace("%1", arg);
+}
+
+juce::String VexaView::fmt2(double value) const { return formatSigned2(value, language); }
+
+juce::String VexaView::pcName(int pitchClass) const { return pitchClassName(pitchClass, language); }
+
+void VexaView::applyLanguage()
+{
+    octaveDownButton.setTooltip(t("octDown"));
+    octaveUpButton.setTooltip(t("octUp"));
+    resetButton.setButtonText(t("reset"));
+    resetButton.setTooltip(t("resetTip"));
+    allOctavesToggle.setButtonText(t("allOct"));
+    allOctavesToggle.setTooltip(t("allOctTip"));
+    centsEditor.setTooltip(t("centsTip"));
+    inputBox.setTooltip(t("midiTip"));
+    inputBox.setTextWhenNothingSelected(t("searching"));
+    loadButton.setButtonText(t("loadScl"));
+    loadButton.setTooltip(t("loadSclTip"));
+    exportButton.setButtonText(t("exportScl"));
+    exportButton.setTooltip(t("exportTip"));
+    saveButton.setButtonText(t("savePreset"));
+    saveButton.setTooltip(t("saveTip"));
+    presetNameEditor.setTextToShowWhenEmpty(t("presetName"), vp::faint);
+
+    const int selected = inputBox.getSelectedItemIndex();
+    const auto keep = selected >= 0 && selected < inputIds.size() ? inputIds[selected]
+                                                                  : devices["selected"].toString();
+    if (!devices.isVoid())
+        refillInputs(keep);
+
+    updateEditor();
+    resized();
+    repaint();
+}
+
+void VexaView::startPresetNaming()
+{
+    presetNameEditor.setText(source.kind == 2 ? source.presetName : tuningName(),
+                             juce::dontSendNotification);
+    for (auto* b : { &loadButton, &exportButton, &saveButton })
+        b->setVisible(false);
+    presetNameEditor.setVisible(true);
+    presetNameEditor.grabKeyboardFocus();
+    presetNameEditor.selectAll();
+}
+
+void VexaView::finishPresetNaming(bool save)
+{
+    if (!presetNameEditor.isVisible())
+        return;
+    const auto name = presetNameEditor.getText();
+    presetNameEditor.setVisible(false);
+    for (auto* b : { &loadButton, &exportButton, &saveButton })
+        b->setVisible(true);
+    grabKeyboardFocus();
+    if (save)
+        savePreset(name);
+}

@@ -1,0 +1,271 @@
+#include "ViewFixture.h"
+
+#include "core/Makam.h"
+
+#include <unistd.h>
+
+namespace
+{
+struct PresetFolder
+{
+    juce::TemporaryFile root{ juce::String(), juce::TemporaryFile::useHiddenFile };
+    juce::File dir;
+
+    PresetFolder()
+    {
+        dir = root.getFile().getChildFile("Presets");
+        dir.createDirectory();
+    }
+    ~PresetFolder()
+    {
+        dir.setReadOnly(false, true);
+        root.getFile().deleteRecursively();
+    }
+    void write(const juce::String& name, const juce::String& json) const
+    {
+        dir.getChildFile(name).replaceWithText(json);
+    }
+};
+
+juce::String presetJson(const juce::String& name, const juce::String& karar, const juce::String& cents,
+                        const juce::String& type = "orlentis-vexa-preset", const juce::String& extra = {})
+{
+    return "{\"type\": \"" + type + "\", \"v\": 1, \"name\": \"" + name + "\", \"base\": \"b\", \"family\": \"ar\", \"karar\": "
+           + karar + ", \"cents\": " + cents + extra + "}";
+}
+
+const juce::String kTwelve = "[0, 100, 200, 300, 400, 500, 600, 700, 800, 900, 1000, 1100]";
+
+juce::StringArray names(const VexaView& v)
+{
+    juce::StringArray out;
+    for (const auto& p : v.presets)
+        out.add(p.name);
+    return out;
+}
+} // namespace
+
+TEST(PresetStore, EmptyOrMissingFolderListsOnlyTheBuiltInPreset)
+{
+    PresetFolder f;
+    RecordingView r;
+    for (const auto& dir : { f.dir, f.dir.getChildFile("missing") })
+    {
+        r.view->setPresetDirectory(dir);
+        ASSERT_EQ(r.view->presets.size(), 1u);
+        const auto& p = r.view->presets[0];
+        EXPECT_EQ(p.file, juce::File());
+        EXPECT_EQ(p.name, "Empty");
+        EXPECT_EQ(p.karar, 0);
+        EXPECT_EQ(p.cents[11], 1100.0);
+    }
+    r.view->applyPreset(r.view->presets[0]);
+    for (double v : r.view->offsets)
+        EXPECT_EQ(v, 0.0);
+}
+
+TEST(PresetStore, ReadRulesDecideWhichFilesAreListed)
+{
+    PresetFolder f;
+    const juce::String padded = presetJson("Big", "0", kTwelve, "orlentis-vexa-preset", ", \"pad\": \"" + juce::String::repeatedString("x", 70000) + "\"");
+    struct Case
+    {
+        const char* file;
+        juce::String json;
+        bool listed;
+    };
+    const Case cases[] = {
+        { "karar-int.json", presetJson("karar 2", "2", kTwelve), true },
+        { "karar-frac.json", presetJson("karar 2.0", "2.0", kTwelve), false },
+        { "karar-12.json", presetJson("karar 12", "12", kTwelve), false },
+        { "cents-11.json", presetJson("eleven", "0", "[0, 100, 200, 300, 400, 500, 600, 700, 800, 900, 1000]"), false },
+        { "cents-13.json", presetJson("thirteen", "0", "[0, 100, 200, 300, 400, 500, 600, 700, 800, 900, 1000, 1100, 1200]"), false },
+        { "cents-text.json", presetJson("text", "0", "[0, \"100\", 200, 300, 400, 500, 600, 700, 800, 900, 1000, 1100]"), false },
+        { "cents-4801.json", presetJson("too far", "0", "[4801, 100, 200, 300, 400, 500, 600, 700, 800, 900, 1000, 1100]"), false },
+        { "cents-m4800.json", presetJson("far down", "0", "[-4800, 100, 200, 300, 400, 500, 600, 700, 800, 900, 1000, 1100]"), true },
+        { "other-type.json", presetJson("other", "0", kTwelve, "something-else"), false },
+        { "v7.json", presetJson("version 7", "0", kTwelve).replace("\"v\": 1", "\"v\": 7"), true },
+        { "broken.json", "{\"type\": \"orlentis-vexa-preset\", ", false },
+        { "big.json", padded, false },
+        { "not-json.txt", presetJson("txt", "0", kTwelve), false },
+        { "no-name.json", presetJson("   ", "0", kTwelve), true },
+    };
+    for (const auto& c : cases)
+        f.write(c.file, c.json);
+
+    RecordingView r;
+    r.view->setPresetDirectory(f.dir);
+    const auto listed = names(*r.view);
+    EXPECT_EQ(listed.size(), 5) << listed.joinIntoString(", ");
+    EXPECT_TRUE(listed.contains("karar 2"));
+    EXPECT_TRUE(listed.contains("far down"));
+    EXPECT_TRUE(listed.contains("version 7"));
+    EXPECT_TRUE(listed.contains("no-name")) << "an empty name falls back to the file name";
+    for (const auto& c : cases)
+        EXPECT_TRUE(f.dir.getChildFile(c.file).existsAsFile()) << "files are never touched: " << c.file;
+}
+
+TEST(PresetStore, NaturalOrderAfterTheBuiltIn)
+{
+    PresetFolder f;
+    for (const auto* n : { "Preset 10", "preset 2", "Alpha", "b", "C" })
+        f.write(juce::String(n) + ".json", presetJson(n, "0", kTwelve));
+    RecordingView r;
+    r.view->setPresetDirectory(f.dir);
+    EXPECT_EQ(names(*r.view), juce::StringArray({ "Empty", "Alpha", "b", "C", "preset 2", "Preset 10" }));
+}
+
+TEST(PresetStore, SaveWritesTheFormatAndOverwritesTheSameName)
+{
+    PresetFolder f;
+    RecordingView r;
+    auto& v = *r.view;
+    v.setPresetDirectory(f.dir);
+    v.selectMakam(2); // Hicaz on D
+    v.allOctavesToggle.setToggleState(false, juce::dontSendNotification);
+    v.selectKey(63);
+    v.setOffset(-20.0);
+
+    ASSERT_TRUE(v.savePreset("  My tuning  "));
+    const auto file = f.dir.getChildFile("My tuning.json");
+    ASSERT_TRUE(file.existsAsFile());
+    EXPECT_EQ(v.toastText, juce::String::fromUTF8("Preset “My tuning” saved"));
+    EXPECT_FALSE(v.toastError);
+
+    juce::MemoryBlock bytes;
+    file.loadFileAsData(bytes);
+    const auto text = bytes.toString();
+    EXPECT_NE(static_cast<uint8_t>(bytes[0]), 0xEF) << "no byte-order mark";
+    EXPECT_TRUE(text.contains("\r\n"));
+    EXPECT_FALSE(text.replace("\r\n", "").contains("\n")) << "every line ends in CR LF";
+    const auto json = juce::JSON::parse(text);
+    const auto& props = json.getDynamicObject()->getProperties();
+    const char* order[] = { "type", "v", "name", "base", "family", "karar", "cents" };
+    ASSERT_EQ(props.size(), 7);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(props.getName(i).toString(), order[i]);
+    EXPECT_EQ(json["name"].toString(), "My tuning");
+    EXPECT_EQ(json["base"].toString(), "Hicaz");
+    EXPECT_EQ(json["family"].toString(), "tr");
+    EXPECT_EQ(static_cast<int>(json["karar"]), 2);
+    EXPECT_NEAR(static_cast<double>(json["cents"][1]), v.offsets[63] + 100.0, 1e-12) << "the edit is saved";
+
+    EXPECT_EQ(v.source.kind, 2);
+    EXPECT_EQ(v.source.presetFile, file);
+    EXPECT_EQ(v.tab, 2);
+    EXPECT_EQ(v.offsets[63], -20.0) << "saving does not rebuild the table";
+    ASSERT_GE(v.selectedItem(), 0);
+
+    v.setOffset(-30.0);
+    ASSERT_TRUE(v.savePreset("My tuning"));
+    EXPECT_EQ(f.dir.findChildFiles(juce::File::findFiles, false, "*").size(), 1) << "no partial files left";
+    EXPECT_EQ(v.presets.size(), 2u);
+    EXPECT_EQ(v.presets[1].family, "tr");
+    EXPECT_EQ(v.presets[1].base, "My tuning") << "saved from a preset: its base is that preset";
+    EXPECT_NEAR(v.presets[1].cents[1], 70.0, 1e-9);
+}
+
+TEST(PresetStore, NamesAreTrimmedCutAndNeverEmpty)
+{
+    PresetFolder f;
+    RecordingView r;
+    auto& v = *r.view;
+    v.setPresetDirectory(f.dir);
+    const auto longName = juce::String::repeatedString("n", 100);
+    ASSERT_TRUE(v.savePreset(longName));
+    EXPECT_EQ(v.presets[1].name, longName.substring(0, 80));
+
+    EXPECT_FALSE(v.savePreset("    "));
+    EXPECT_EQ(v.toastText, "Could not save the preset");
+    EXPECT_TRUE(v.toastError);
+    EXPECT_EQ(v.presets.size(), 2u);
+
+    ASSERT_TRUE(v.savePreset("a/b:c"));
+    EXPECT_EQ(v.presets.size(), 3u) << "an illegal file name is made legal";
+}
+
+TEST(PresetStore, SavingFromAScalaScale)
+{
+    PresetFolder f;
+    RecordingView r;
+    auto& v = *r.view;
+    v.setPresetDirectory(f.dir);
+    v.setTonic(5);
+    v.source.kind = 1;
+    v.source.sclName = "Seven";
+    v.source.degrees = { 200, 350, 500, 700, 900, 1050, 1200 };
+    v.rebuild();
+    ASSERT_TRUE(v.savePreset("From scl"));
+    const auto json = juce::JSON::parse(f.dir.getChildFile("From scl.json"));
+    EXPECT_EQ(json["family"].toString(), "scl");
+    EXPECT_EQ(static_cast<int>(json["karar"]), 0);
+    EXPECT_EQ(json["base"].toString(), "Seven");
+    EXPECT_NEAR(static_cast<double>(json["cents"][1]), 200.0, 1e-9) << "measured from key 60";
+    EXPECT_EQ(v.tonic, 0);
+    EXPECT_EQ(v.step(), vexa::commaCents);
+    // The Scala scale stays selectable after the switch to the preset.
+    EXPECT_EQ(v.items()[0].kind, 1);
+}
+
+TEST(PresetStore, ReadOnlyFolderFailsAndChangesNothing)
+{
+    PresetFolder f;
+    RecordingView r;
+    auto& v = *r.view;
+    auto dir = f.dir;
+    dir.setReadOnly(true);
+    // Permissions do not stop the superuser; /proc refuses new files to everyone.
+    if (access(dir.getFullPathName().toRawUTF8(), W_OK) == 0)
+        dir = juce::File("/proc");
+    v.setPresetDirectory(dir);
+    v.selectMakam(3);
+    const auto before = v.stateVar();
+    const auto listed = v.presets.size();
+
+    EXPECT_FALSE(v.savePreset("Nope"));
+    EXPECT_EQ(v.toastText, "Could not save the preset");
+    EXPECT_TRUE(v.toastError);
+    EXPECT_EQ(v.presets.size(), listed);
+    EXPECT_EQ(juce::JSON::toString(v.stateVar()), juce::JSON::toString(before));
+    EXPECT_FALSE(dir.getChildFile("Nope.json").exists());
+
+    // A folder that cannot be created at all.
+    const auto blocker = f.root.getFile().getChildFile("plain-file");
+    blocker.replaceWithText("x");
+    v.setPresetDirectory(blocker.getChildFile("Presets"));
+    EXPECT_FALSE(v.savePreset("Nope"));
+    EXPECT_TRUE(v.toastError);
+}
+
+TEST(PresetStore, ApplyAndDelete)
+{
+    PresetFolder f;
+    // The bin lives under the home folder; keep it inside the test's folder.
+    const auto home = f.root.getFile().getChildFile("home");
+    home.createDirectory();
+    setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
+    setenv("XDG_DATA_HOME", home.getChildFile(".local/share").getFullPathName().toRawUTF8(), 1);
+
+    f.write("up.json", presetJson("Up", "2", "[0, 100, 200, 300, 400, 500, 600, 700, 800, 900, 1000, 1150]"));
+    RecordingView r;
+    auto& v = *r.view;
+    v.setPresetDirectory(f.dir);
+    ASSERT_EQ(v.presets.size(), 2u);
+    v.applyPreset(v.presets[1]);
+    EXPECT_EQ(v.tonic, 2);
+    EXPECT_EQ(v.source.family, "ar");
+    EXPECT_NEAR(v.offsets[73], 50.0, 1e-9);
+    EXPECT_EQ(v.tuningName(), "Up");
+
+    v.deletePreset(0); // the built-in preset cannot be deleted
+    v.deletePreset(7);
+    EXPECT_EQ(v.presets.size(), 2u);
+
+    v.deletePreset(1);
+    EXPECT_FALSE(f.dir.getChildFile("up.json").exists());
+    EXPECT_EQ(v.presets.size(), 1u);
+    EXPECT_EQ(v.toastText, juce::String::fromUTF8("Preset “Up” moved to the bin"));
+    EXPECT_EQ(v.source.kind, 2) << "the deleted preset keeps playing";
+    EXPECT_NEAR(v.offsets[73], 50.0, 1e-9);
+    EXPECT_EQ(v.selectedItem(), -1) << "its card is gone";
+}

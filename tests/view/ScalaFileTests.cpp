@@ -1,0 +1,177 @@
+#include "ViewFixture.h"
+
+namespace
+{
+struct TempFolder
+{
+    juce::TemporaryFile root{ juce::String(), juce::TemporaryFile::useHiddenFile };
+    TempFolder() { root.getFile().createDirectory(); }
+    ~TempFolder() { root.getFile().deleteRecursively(); }
+    juce::File operator/(const char* name) const { return root.getFile().getChildFile(name); }
+};
+
+juce::String bytesOf(const juce::File& f)
+{
+    juce::MemoryBlock b;
+    f.loadFileAsData(b);
+    return juce::String::fromUTF8(static_cast<const char*>(b.getData()), static_cast<int>(b.getSize()));
+}
+} // namespace
+
+TEST(ScalaFiles, ExportOfRastOnCIsByteExact)
+{
+    TempFolder tmp;
+    RecordingView r;
+    const auto file = tmp / "rast.scl";
+    ASSERT_TRUE(r.view->exportScl(file));
+    const juce::String expected = juce::String::fromUTF8(
+        "! rast.scl\n"
+        "! Qantrel \xC2\xB7 karar C, karar key 0.000 cents from 12-TET\n"
+        "Rast C (53-TET \xC2\xB7 AEU)\n"
+        " 12\n"
+        "!\n"
+        " 100.00000\n"
+        " 203.77358\n"
+        " 300.00000\n"
+        " 384.90566\n"
+        " 498.11321\n"
+        " 600.00000\n"
+        " 701.88679\n"
+        " 800.00000\n"
+        " 905.66038\n"
+        " 1000.00000\n"
+        " 1086.79245\n"
+        " 2/1\n");
+    EXPECT_EQ(bytesOf(file), expected);
+}
+
+TEST(ScalaFiles, ExportThenImportGivesTheSameTuning)
+{
+    TempFolder tmp;
+    RecordingView r;
+    auto& v = *r.view;
+    v.setPresetDirectory(tmp / "presets");
+    v.selectMakam(8); // Segah on E: the tonic key itself is off twelve-tone
+    v.allOctavesToggle.setToggleState(false, juce::dontSendNotification);
+    v.selectKey(69);
+    v.setOffset(31.5);
+    const auto before = v.currentCents();
+    const auto file = tmp / "segah.scl";
+    ASSERT_TRUE(v.exportScl(file));
+    const auto text = bytesOf(file);
+    EXPECT_TRUE(text.contains(juce::String::fromUTF8("karar E, karar key -15.094 cents from 12-TET")));
+
+    v.loadScl(file);
+    EXPECT_EQ(v.source.kind, 1);
+    EXPECT_EQ(v.source.sclName, juce::String::fromUTF8("Segah E (53-TET \xC2\xB7 AEU)"));
+    EXPECT_EQ(v.source.degrees.size(), 12u);
+    EXPECT_EQ(v.toastText, juce::String::fromUTF8("Loaded segah.scl \xC2\xB7 12 notes \xC2\xB7 root C4"));
+    EXPECT_EQ(v.tab, 2);
+    EXPECT_EQ(v.selectedItem(), 0);
+    // Re-rooted at C4, each key keeps its pitch relative to the tonic key.
+    const auto after = v.currentCents();
+    for (size_t j = 0; j < 12; ++j)
+        EXPECT_NEAR(after[j], before[j] - before[0], 1e-5) << j;
+    EXPECT_NEAR(v.offsets[65], 31.5 + 15.094, 0.001) << "the edited A (j = 5) came along";
+}
+
+TEST(ScalaFiles, ExportOfAScalaSourceStartsAtMiddleC)
+{
+    TempFolder tmp;
+    RecordingView r;
+    auto& v = *r.view;
+    v.setTonic(7);
+    v.source.kind = 1;
+    v.source.sclName = "Odd";
+    v.source.degrees = { 90, 190, 290, 390, 490, 590, 690, 790, 890, 990, 1090, 1200 };
+    v.rebuild();
+    const auto file = tmp / "odd.scl";
+    ASSERT_TRUE(v.exportScl(file));
+    const auto lines = juce::StringArray::fromLines(bytesOf(file));
+    EXPECT_EQ(lines[1], juce::String::fromUTF8("! Qantrel \xC2\xB7 karar C, karar key 0.000 cents from 12-TET"));
+    EXPECT_EQ(lines[2], "Odd");
+    EXPECT_EQ(lines[5], " 90.00000");
+}
+
+TEST(ScalaFiles, LoadRefusesLargeAndInvalidFiles)
+{
+    TempFolder tmp;
+    RecordingView r;
+    auto& v = *r.view;
+    v.setPresetDirectory(tmp / "presets");
+    const auto rast = juce::File(QANTREL_TEST_DATA).getChildFile("scala/rast.scl");
+    ASSERT_TRUE(rast.existsAsFile());
+
+    // A valid scale padded with a trailing comment to one byte over the limit.
+    auto big = tmp / "big.scl";
+    {
+        auto text = rast.loadFileAsString();
+        text << "\n!";
+        const int padding = VexaView::kMaxSclBytes + 1 - static_cast<int>(text.getNumBytesAsUTF8());
+        text << juce::String::repeatedString("x", padding);
+        big.replaceWithText(text, false, false, nullptr);
+    }
+    ASSERT_EQ(big.getSize(), 1048577);
+    const auto before = v.offsets;
+    v.loadScl(big);
+    EXPECT_EQ(v.toastText, "big.scl can't be read: file too large");
+    EXPECT_TRUE(v.toastError);
+    EXPECT_EQ(v.source.kind, 0);
+    EXPECT_EQ(v.offsets, before);
+
+    v.loadScl(juce::File(QANTREL_TEST_DATA).getChildFile("scala/bad-count.scl"));
+    EXPECT_EQ(v.toastText, "bad-count.scl can't be read: not a valid .scl file");
+    EXPECT_EQ(v.source.kind, 0);
+
+    v.loadScl(tmp / "missing.scl");
+    EXPECT_TRUE(v.toastError);
+    EXPECT_EQ(v.source.kind, 0);
+
+    v.loadScl(rast);
+    EXPECT_FALSE(v.toastError);
+    EXPECT_EQ(v.source.kind, 1);
+}
+
+TEST(ScalaFiles, BlankDescriptionTakesTheFileName)
+{
+    TempFolder tmp;
+    RecordingView r;
+    const auto file = tmp / "maqam.scl";
+    file.replaceWithText("! comment\n   \n 7\n200\n350\n500\n700\n850\n1000\n2/1\n", false, false, nullptr);
+    r.view->loadScl(file);
+    EXPECT_EQ(r.view->source.sclName, "maqam");
+    EXPECT_EQ(r.view->toastText, juce::String::fromUTF8("Loaded maqam.scl \xC2\xB7 7 notes \xC2\xB7 root C4"));
+    EXPECT_EQ(r.view->offsets[67], 500.0) << "key 67 is the octave of key 60";
+}
+
+TEST(ScalaFiles, DropAcceptsExactlyOneScalaFile)
+{
+    RecordingView r;
+    struct Case
+    {
+        juce::StringArray files;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { { "/x/a.scl" }, true },
+        { { "/x/SCALE.SCL" }, true },
+        { { "/x/a.scl", "/x/b.scl" }, false },
+        { { "/x/a.txt" }, false },
+        { { "/x/scl" }, false },
+        { {}, false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(r.view->isInterestedInFileDrag(c.files), c.accepted) << c.files.joinIntoString(",");
+
+    r.view->fileDragEnter({ "/x/a.scl" }, 0, 0);
+    EXPECT_TRUE(r.view->dragOver);
+    r.view->filesDropped({ juce::File(QANTREL_TEST_DATA).getChildFile("scala/rast.scl").getFullPathName() }, 0, 0);
+    EXPECT_FALSE(r.view->dragOver);
+    EXPECT_EQ(r.view->source.kind, 1);
+}
+
+TEST(ScalaFiles, ExportFailureIsReported)
+{
+    RecordingView r;
+    EXPECT_FALSE(r.view->exportScl(juce::File("/proc/qantrel-test.scl")));
+}
