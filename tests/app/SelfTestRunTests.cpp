@@ -1,0 +1,163 @@
+// The built program in self-test mode, run as a subprocess under a virtual X server.
+#include <gtest/gtest.h>
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <cstdio>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace
+{
+/** A private copy of the program, so that its "selftest.log" and settings are this test's own. */
+struct AppCopy
+{
+    juce::File dir;
+    juce::File app;
+    juce::File home;
+
+    AppCopy()
+    {
+        dir = juce::File(QANTREL_BINARY_DIR).getChildFile("test-tmp").getNonexistentChildFile("selftest", "", false);
+        dir.createDirectory();
+        app = dir.getChildFile("Qantrel");
+        // A hard link is instant; a copy works across file systems.
+        if (link(QANTREL_APP, app.getFullPathName().toRawUTF8()) != 0)
+            juce::File(QANTREL_APP).copyFileTo(app);
+        app.setExecutePermission(true);
+        home = dir.getChildFile("home");
+        home.createDirectory();
+    }
+    ~AppCopy() { dir.deleteRecursively(); }
+
+    juce::File log() const { return dir.getChildFile("selftest.log"); }
+    juce::File settings() const { return home.getChildFile("Orlentis Audio/Qantrel.settings"); }
+
+    /** Runs "Qantrel --selftest <seconds>" and returns its standard output. */
+    juce::String run(int seconds, const juce::String& extraEnv = {}) const
+    {
+        // Start the display search at a number of our own so parallel runs rarely collide.
+        const int display = 200 + static_cast<int>(getpid() % 500);
+        const auto command = "env HOME='" + home.getFullPathName() + "' " + extraEnv + " xvfb-run -a -n "
+                             + juce::String(display) + " -s '-screen 0 1280x800x24' '" + app.getFullPathName()
+                             + "' --selftest " + juce::String(seconds) + " 2>/dev/null";
+        juce::String out;
+        if (FILE* p = popen(command.toRawUTF8(), "r"))
+        {
+            char buffer[4096];
+            size_t n;
+            while ((n = fread(buffer, 1, sizeof(buffer), p)) > 0)
+                out += juce::String::fromUTF8(buffer, static_cast<int>(n));
+            pclose(p);
+        }
+        return out;
+    }
+};
+
+juce::StringArray messages(const juce::File& log)
+{
+    juce::StringArray out;
+    for (const auto& line : juce::StringArray::fromLines(log.loadFileAsString()))
+    {
+        if (line.isEmpty())
+            continue;
+        EXPECT_TRUE(line.matchesWildcard("[*.??s] *", false)) << line;
+        out.add(line.fromFirstOccurrenceOf("s] ", false, false));
+    }
+    return out;
+}
+
+int count(const juce::StringArray& lines, const juce::String& prefix)
+{
+    int n = 0;
+    for (const auto& l : lines)
+        n += l.startsWith(prefix) ? 1 : 0;
+    return n;
+}
+
+/** The lines every complete run writes, in order. */
+void expectCompleteRun(const juce::StringArray& m, const juce::String& mts)
+{
+    ASSERT_GE(m.size(), 10) << m.joinIntoString("\n");
+    EXPECT_EQ(m[0], "selftest start");
+    EXPECT_EQ(m[m.size() - 1], "process exit");
+    EXPECT_EQ(count(m, "test note on 64"), 1);
+    EXPECT_EQ(count(m, "output port: "), 1);
+    EXPECT_EQ(count(m, "ui: ready"), 1);
+    const int mtsLine = m.indexOf("mts: " + mts + (mts == "master" ? " ipc=yes" : " ipc=no")
+                                  + " clients=0 key64 offset=-15.094 cents, freq=326.7661 Hz");
+    EXPECT_GE(mtsLine, 0) << m.joinIntoString("\n");
+
+    int result = -1;
+    for (int i = 0; i < m.size(); ++i)
+        if (m[i].startsWith("result: "))
+            result = i;
+    ASSERT_GE(result, 0);
+    EXPECT_TRUE(m[result].matchesWildcard("result: port=* mts=" + mts + " clients=0 uiReady=yes", false)) << m[result];
+
+    const juce::StringArray tail = { "shutdown: stop device watch", "shutdown: close inputs",
+                                     "shutdown: notes off, close output port", "shutdown: deregister MTS",
+                                     "shutdown: engine done",
+                                     "shutdown complete (port closed, MTS master deregistered)", "process exit" };
+    int at = result;
+    for (const auto& line : tail)
+    {
+        const int found = m.indexOf(line, false, at + 1);
+        EXPECT_GT(found, at) << line;
+        at = std::max(at, found);
+    }
+}
+} // namespace
+
+TEST(SelfTestRun, SevenSecondsWithoutTheLibraryAndASecondRunReplacesTheLog)
+{
+    AppCopy copy;
+    const auto out = copy.run(7, "QANTREL_MTS_LIBRARY=/nonexistent/libMTS.so");
+    const auto first = messages(copy.log());
+    expectCompleteRun(first, "unavailable");
+    EXPECT_TRUE(out.contains("selftest start")) << "every line is echoed to standard output";
+
+    const auto firstStart = copy.log().loadFileAsString().upToFirstOccurrenceOf("\n", false, false);
+    copy.run(7, "QANTREL_MTS_LIBRARY=/nonexistent/libMTS.so");
+    const auto second = messages(copy.log());
+    expectCompleteRun(second, "unavailable");
+    EXPECT_EQ(count(second, "selftest start"), 1);
+    EXPECT_NE(copy.log().loadFileAsString().upToFirstOccurrenceOf("\n", false, false), firstStart);
+}
+
+TEST(SelfTestRun, WithTheMtsLibraryTheProgramIsMaster)
+{
+    AppCopy copy;
+    const auto shm = "/qantrel-app-selftest-" + juce::String(getpid());
+    copy.run(6, "QANTREL_MTS_LIBRARY='" + juce::String(QANTREL_MTS_STANDIN) + "' QANTREL_MTS_SHM=" + shm);
+    shm_unlink(shm.toRawUTF8());
+    expectCompleteRun(messages(copy.log()), "master");
+}
+
+TEST(SelfTestRun, StoredViewStateIsRestoredAndWrittenBack)
+{
+    AppCopy copy;
+    copy.settings().getParentDirectory().createDirectory();
+    {
+        juce::PropertiesFile::Options o;
+        o.applicationName = "Qantrel";
+        juce::PropertiesFile settings(copy.settings(), o);
+        settings.setValue("uiState", R"({"v": 1, "src": {"type": "makam", "i": 16}, "tonic": 2, "lang": "tr"})");
+        settings.setValue("outputMode", "mpe");
+    }
+    copy.run(6, "QANTREL_MTS_LIBRARY=/nonexistent/libMTS.so");
+    const auto m = messages(copy.log());
+    // The view sent the restored Beyati on D; the self-test keeps Rast in force.
+    EXPECT_GE(m.indexOf(juce::String::fromUTF8("ui: setTuning 'Beyati D (24 eşit \xC2\xB7 Arap)' karar=2 key64=-50.000 "
+                                               "(ignored: self-test lock)")),
+              0)
+        << m.joinIntoString("\n");
+
+    juce::PropertiesFile::Options o;
+    o.applicationName = "Qantrel";
+    juce::PropertiesFile after(copy.settings(), o);
+    EXPECT_EQ(after.getValue("outputMode"), "mpe");
+    const auto state = juce::JSON::parse(after.getValue("uiState"));
+    EXPECT_EQ(static_cast<int>(state["src"]["i"]), 16);
+    EXPECT_EQ(state["lang"].toString(), "tr");
+    EXPECT_EQ(state["offsets"].size(), 128) << "the state was written back in full";
+}

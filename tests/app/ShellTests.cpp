@@ -1,0 +1,66 @@
+#include "SelfTest.h"
+#include "Tray.h"
+#include "VexaApp.h"
+
+#include <gtest/gtest.h>
+
+TEST(Shell, SelfTestDurationRule)
+{
+    const std::pair<const char*, int> cases[] = { { "", 20 },  { "0", 20 },  { "-4", 20 }, { "abc", 20 },
+                                                  { "3", 6 },  { "6", 6 },   { "7", 7 },   { "45", 45 },
+                                                  { "1", 6 } };
+    for (const auto& [token, seconds] : cases)
+        EXPECT_EQ(selfTestDuration(token), seconds) << token;
+}
+
+TEST(Shell, LogLineFormat)
+{
+    EXPECT_EQ(selftestLine(1234567u, "selftest start"), "[1234.57s] selftest start");
+    EXPECT_EQ(selftestLine(5u, "x"), "[0.01s] x");
+    EXPECT_EQ(selftestLine(0u, "x"), "[0.00s] x");
+    EXPECT_EQ(selftestLine(4294967295u, "x"), "[4294967.30s] x");
+    EXPECT_EQ(portLine({ 0x90, 0x40, 0x64 }), "port <- 90 40 64");
+    EXPECT_EQ(portLine({ 0xE1, 0x16, 0x3B }), "port <- E1 16 3B");
+    EXPECT_EQ(portLine({ 0x0A }), "port <- 0A");
+}
+
+TEST(Shell, SettingsFileOptions)
+{
+    const auto o = VexaApp::settingsOptions();
+    EXPECT_EQ(o.applicationName, "Qantrel");
+    EXPECT_EQ(o.filenameSuffix, ".settings");
+    EXPECT_EQ(o.folderName, "Orlentis Audio");
+    EXPECT_EQ(o.osxLibrarySubFolder, "Application Support");
+    EXPECT_FALSE(o.commonToAllUsers);
+    EXPECT_FALSE(o.ignoreCaseOfKeyNames);
+    EXPECT_EQ(o.millisecondsBeforeSaving, 3000);
+    EXPECT_EQ(o.storageFormat, juce::PropertiesFile::storeAsXML);
+    EXPECT_EQ(o.getDefaultFile().getFileName(), "Qantrel.settings");
+    EXPECT_EQ(o.getDefaultFile().getParentDirectory().getFileName(), "Orlentis Audio");
+}
+
+TEST(Shell, TrayMenuFollowsTheSavedLanguage)
+{
+    juce::TemporaryFile tmp(".settings");
+    juce::PropertiesFile settings(tmp.getFile(), VexaApp::settingsOptions());
+    const auto english = juce::StringArray({ "Show", "Quit" });
+    EXPECT_EQ(Tray::menuTexts(nullptr), english);
+    EXPECT_EQ(Tray::menuTexts(&settings), english) << "first run: no uiState yet";
+    settings.setValue("uiState", "{not json");
+    EXPECT_EQ(Tray::menuTexts(&settings), english);
+    settings.setValue("uiState", "{\"v\": 1, \"lang\": \"tr\"}");
+    EXPECT_EQ(Tray::menuTexts(&settings),
+              juce::StringArray(juce::String::fromUTF8("Göster"), juce::String::fromUTF8("Çıkış")));
+    settings.setValue("uiState", "{\"v\": 1, \"lang\": \"de\"}");
+    EXPECT_EQ(Tray::menuTexts(&settings), english);
+}
+
+TEST(Shell, TrayIconIsTheMarkOnItsSquare)
+{
+    const auto image = Tray::iconImage();
+    EXPECT_EQ(image.getWidth(), 32);
+    EXPECT_EQ(image.getHeight(), 32);
+    EXPECT_TRUE(image.hasAlphaChannel());
+    EXPECT_GT(image.getPixelAt(16, 1).getAlpha(), 200) << "the background square fills the icon";
+    EXPECT_EQ(image.getPixelAt(0, 0).getAlpha() < 255, true) << "rounded corners stay transparent";
+}
