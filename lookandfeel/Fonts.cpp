@@ -10,7 +10,8 @@ namespace
 {
 juce::Typeface::Ptr load(const char* data, int size)
 {
-    return juce::Typeface::createSystemTypefaceFor(data, static_cast<size_t>(size));
+    return detail::withGlyphFallback(
+        juce::Typeface::createSystemTypefaceFor(data, static_cast<size_t>(size)));
 }
 
 // Set while a Typefaces exists, so that vp::font need not take the shared pointer's lock on
@@ -74,15 +75,76 @@ juce::Font font(float size, Weight weight)
     return faces->font(size, weight);
 }
 
+// How this JUCE version builds fonts on our faces: the one place that depends on the version.
 namespace detail
 {
+#if JUCE_MAJOR_VERSION >= 8
+juce::Typeface::Ptr withGlyphFallback(juce::Typeface::Ptr face)
+{
+    return face; // fonts fall back per glyph by themselves
+}
+
 juce::Font fontOnTypeface(const juce::Typeface::Ptr& face, float pointHeight)
 {
-#if JUCE_MAJOR_VERSION >= 8
     return juce::Font(juce::FontOptions{}.withTypeface(face).withPointHeight(pointHeight));
-#else
-    return juce::Font(face).withPointHeight(pointHeight);
-#endif
 }
+#else
+namespace
+{
+// JUCE 7 draws the face's empty-box glyph for a character the face lacks and never asks the
+// fallback font. This face passes on only the glyphs the embedded face really has; for the
+// others it declines, and JUCE draws them from the system's fallback font, as JUCE 8 does.
+class FaceWithFallback final : public juce::CustomTypeface
+{
+public:
+    explicit FaceWithFallback(juce::Typeface::Ptr face)
+        : inner(std::move(face))
+    {
+        setCharacteristics(inner->getName(), inner->getStyle(), inner->getAscent(), L' ');
+        missingShape = glyphOf(0x10FFFD, missingWidth); // a private-use character no face has
+    }
+
+protected:
+    bool loadGlyphIfPossible(juce::juce_wchar c) override
+    {
+        float width = 0.0f;
+        const juce::Path shape = glyphOf(c, width);
+        if (width == missingWidth && shape == missingShape)
+            return false;
+        addGlyph(c, shape, width);
+        return true;
+    }
+
+private:
+    juce::Path glyphOf(juce::juce_wchar c, float& width) const
+    {
+        juce::Array<int> indexes;
+        juce::Array<float> offsets;
+        inner->getGlyphPositions(juce::String::charToString(c), indexes, offsets);
+        juce::Path shape;
+        width = offsets.size() > 1 ? offsets[1] : 0.0f;
+        if (!indexes.isEmpty())
+            inner->getOutlineForGlyph(indexes.getFirst(), shape);
+        return shape;
+    }
+
+    juce::Typeface::Ptr inner;
+    juce::Path missingShape;
+    float missingWidth = 0.0f;
+};
+} // namespace
+
+juce::Typeface::Ptr withGlyphFallback(juce::Typeface::Ptr face)
+{
+    if (face == nullptr)
+        return face;
+    return new FaceWithFallback(std::move(face));
+}
+
+juce::Font fontOnTypeface(const juce::Typeface::Ptr& face, float pointHeight)
+{
+    return juce::Font(face).withPointHeight(pointHeight);
+}
+#endif
 } // namespace detail
 } // namespace vp

@@ -44,9 +44,14 @@ private:
 // font built around the shared typeface. Message thread only.
 juce::Font font(float size, Weight weight);
 
+// The seam between JUCE versions (JUCE 8's FontOptions and per-glyph fallback, or their
+// equivalents on JUCE 7).
 namespace detail
 {
-// The one place that knows how this JUCE version builds a font on a given typeface.
+// A loaded face, made to draw characters it lacks from the system's fallback font.
+juce::Typeface::Ptr withGlyphFallback(juce::Typeface::Ptr face);
+
+// A font on `face` whose point height (the face's em size) is `pointHeight`.
 juce::Font fontOnTypeface(const juce::Typeface::Ptr& face, float pointHeight);
 } // namespace detail
 } // namespace vp

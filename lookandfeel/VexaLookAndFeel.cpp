@@ -283,7 +283,9 @@ void VexaLookAndFeel::positionComboBoxText(juce::ComboBox& box, juce::Label& lab
 
 void VexaLookAndFeel::drawTooltip(juce::Graphics& g, const juce::String& text, int width, int height)
 {
-    g.fillAll(vp::cardHi);
+    // The tooltip's own rectangle, not fillAll: the clip may be wider when drawn elsewhere.
+    g.setColour(vp::cardHi);
+    g.fillRect(0, 0, width, height);
     g.setColour(vp::line);
     g.drawRect(0, 0, width, height, 1);
 
