@@ -94,12 +94,12 @@ double measurePitchHz(const float* x, int n, double sampleRate)
     return u > 0.0 ? sampleRate / u : 0.0;
 }
 
-double bendRangeFromPitches(double f0, double f1)
+double bendRangeFromPitches(double f0, double f1, int stepsUp)
 {
-    if (!(f0 > 0.0) || !(f1 > 0.0))
+    if (!(f0 > 0.0) || !(f1 > 0.0) || stepsUp <= 0)
         return 0.0;
-    // 16383 is 8191 steps above centre; the full range is 8192 steps.
-    const double s = 12.0 * std::log2(f1 / f0) * 8192.0 / 8191.0;
+    // 16383 is 8191 steps above centre while the full range is 8192 steps.
+    const double s = 12.0 * std::log2(f1 / f0) * 8192.0 / stepsUp;
     const double r = std::round(s);
     return std::abs(s - r) < 0.05 ? r : s;
 }

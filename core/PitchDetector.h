@@ -8,8 +8,9 @@ namespace vexa
     beyond one array of R/30 + 2 doubles; no lock. */
 double measurePitchHz(const float* samples, int count, double sampleRate);
 
-/** Bend range in semitones from the pitch at wheel centre (f0) and at full upward deflection,
-    wheel value 16383 (f1); 0 when either pitch is missing. Ranges within 0.05 of a whole number
-    snap to it. */
-double bendRangeFromPitches(double f0, double f1);
+/** Bend range in semitones from the pitch at wheel centre (f0) and the pitch `stepsUp` 14-bit
+    steps above centre (f1; 8191 = wheel value 16383, full upward deflection), the full range
+    being 8192 steps; 0 when either pitch is missing. Ranges within 0.05 of a whole number snap
+    to it. */
+double bendRangeFromPitches(double f0, double f1, int stepsUp = 8191);
 } // namespace vexa

@@ -3,6 +3,7 @@
 #include "core/PitchDetector.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace vexa
@@ -10,6 +11,7 @@ namespace vexa
 namespace
 {
 constexpr int calibrationBlock = 512;
+constexpr int quarterSteps = 2048;
 
 /** Plays note 69 with the wheel at `wheel` and returns its measured pitch in Hz. */
 double measureNote(juce::AudioProcessor& instrument, juce::AudioBuffer<float>& buffer,
@@ -58,10 +60,17 @@ double calibrateBendRange(juce::AudioProcessor& instrument, double sampleRate)
 
     const double f0 = measureNote(instrument, buffer, midi, sampleRate, 8192);
     const double f1 = measureNote(instrument, buffer, midi, sampleRate, 16383);
+    // A4 bent up by more than about 38 semitones passes the detector's 4 kHz ceiling and reads
+    // an octave (or more) low. A quarter deflection stays below 1760 Hz for any range up to 96,
+    // so it checks the full reading, and replaces it when the two disagree.
+    const double fq = f0 > 0.0 ? measureNote(instrument, buffer, midi, sampleRate, 8192 + quarterSteps)
+                               : 0.0;
 
     instrument.releaseResources();
     instrument.setNonRealtime(false);
 
-    return bendRangeFromPitches(f0, f1);
+    const double full = bendRangeFromPitches(f0, f1);
+    const double quarter = bendRangeFromPitches(f0, fq, quarterSteps);
+    return std::abs(full - quarter) <= 1.0 ? full : quarter;
 }
 } // namespace vexa

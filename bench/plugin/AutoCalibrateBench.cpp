@@ -1,0 +1,143 @@
+// The whole bend-range calibration with the test instrument, against the floor of creating an
+// instance of it and rendering the same blocks with no measurement.
+#include "plugin/processor/PluginProcessor.h"
+
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <unistd.h>
+
+namespace
+{
+constexpr double kRate = 48000.0;
+constexpr int kBlock = 512;
+
+juce::PluginDescription testSynth()
+{
+    // The bundle folder holds Contents/<arch>-linux/<name>.so.
+    const auto bundle = juce::File(QANTREL_TEST_SYNTH_SO).getParentDirectory().getParentDirectory().getParentDirectory();
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile(found, bundle.getFullPathName());
+    return found.isEmpty() ? juce::PluginDescription() : *found.getFirst();
+}
+
+struct Loaded
+{
+    Loaded()
+    {
+        p.setVoices(1);
+        p.chooseSynth(synth);
+        const auto end = juce::Time::getMillisecondCounter() + 10000;
+        while (p.copyCount() == 0 && juce::Time::getMillisecondCounter() < end)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    }
+    juce::PluginDescription synth = testSynth();
+    VexaHostProcessor p;
+};
+
+void BM_AutoCalibrate(benchmark::State& state)
+{
+    Loaded loaded;
+    if (loaded.p.copyCount() == 0)
+    {
+        state.SkipWithError("test instrument not loaded");
+        return;
+    }
+    for (auto _ : state)
+    {
+        loaded.p.autoCalibrate();
+        benchmark::DoNotOptimize(loaded.p.bend);
+    }
+    state.counters["bend"] = loaded.p.bend;
+}
+
+// The floor: the same instance creation, preparation and blocks, without pitch measurement.
+void BM_CreateAndRenderOnly(benchmark::State& state)
+{
+    Loaded loaded;
+    const int blocksPerNote = static_cast<int>(std::ceil(0.4 * kRate / kBlock) + std::ceil(0.5 * kRate / kBlock)
+                                               + std::ceil(0.6 * kRate / kBlock));
+    for (auto _ : state)
+    {
+        juce::String error;
+        auto instance = loaded.p.formatManager.createPluginInstance(loaded.synth, kRate, kBlock, error);
+        instance->setNonRealtime(true);
+        instance->prepareToPlay(kRate, kBlock);
+        juce::AudioBuffer<float> buffer(2, kBlock);
+        juce::MidiBuffer midi;
+        for (int note = 0; note < 2; ++note)
+        {
+            midi.addEvent(juce::MidiMessage::noteOn(1, 69, static_cast<juce::uint8>(100)), 0);
+            for (int b = 0; b < blocksPerNote; ++b)
+            {
+                buffer.clear();
+                instance->processBlock(buffer, midi);
+                midi.clear();
+                if (b == blocksPerNote / 2)
+                    midi.addEvent(juce::MidiMessage::noteOff(1, 69), 0);
+            }
+        }
+        instance->releaseResources();
+        benchmark::DoNotOptimize(buffer.getReadPointer(0)[0]);
+    }
+}
+
+BENCHMARK(BM_CreateAndRenderOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_AutoCalibrate)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+/** Console output plus the calibration's time and its ratio to the floor. */
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const auto& r : runs)
+            if (r.run_type == Run::RT_Iteration)
+                ms[r.benchmark_name()] = r.GetAdjustedRealTime() * (r.time_unit == benchmark::kMillisecond ? 1.0 : 1e-6);
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void printRatios() const
+    {
+        const auto find = [this](const std::string& prefix)
+        {
+            for (auto it = ms.begin(); it != ms.end(); ++it)
+                if (it->first.rfind(prefix, 0) == 0)
+                    return it;
+            return ms.end();
+        };
+        const auto a = find("BM_AutoCalibrate"), b = find("BM_CreateAndRenderOnly");
+        if (a != ms.end())
+            std::printf("autoCalibrate with the test instrument: %.2f ms\n", a->second);
+        if (a != ms.end() && b != ms.end() && b->second > 0)
+            std::printf("autoCalibrate / create and render only = %.3f\n", a->second / b->second);
+    }
+
+private:
+    std::map<std::string, double> ms;
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Keep the plug-in's data folder out of the user's own.
+    const auto home = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                          .getChildFile("qantrel-bench-" + juce::String(getpid()));
+    home.createDirectory();
+    setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatios();
+    benchmark::Shutdown();
+    home.deleteRecursively();
+    return 0;
+}

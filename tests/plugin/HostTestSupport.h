@@ -1,0 +1,43 @@
+#pragma once
+
+// Shared by the plug-in processor tests: the test instrument, rendering through the processor,
+// and pitch in cents.
+#include "plugin/processor/PluginProcessor.h"
+
+#include <chrono>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <vector>
+
+namespace qtest
+{
+inline constexpr double kRate = 48000.0;
+inline constexpr int kBlock = 512;
+
+/** The test instrument's description, scanned once from its VST3 bundle. */
+const juce::PluginDescription& testSynth();
+
+/** A test-instrument state as JUCE's VST3 host keeps it: bend range in semitones and mode
+    (0 normal, 1 ignores bends, 2 silent). */
+juce::MemoryBlock testSynthState(double bendRange, int mode = 0);
+
+/** The bend range stored in a test-instrument state block (hosted or raw); NaN when it is not one. */
+double bendRangeOf(const juce::MemoryBlock& state);
+
+/** Runs the message loop until the processor has a rack of `copies` and is not loading. */
+bool waitForCopies(VexaHostProcessor& p, int copies,
+                   std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
+
+/** Plays `key` through the processor from silence and returns the measured pitch in Hz. */
+double playAndMeasure(VexaHostProcessor& p, int key);
+
+/** Renders `samples` of the processor's output (channel 0) with `midi` at the first block. */
+std::vector<float> render(juce::AudioProcessor& p, juce::MidiBuffer midi, int samples);
+
+/** The interval from `expected` to `measured`, in cents. */
+double centsBetween(double measured, double expected);
+
+/** The installed status text "<instrument>  ·  <n><suffix>". */
+juce::String installedText(int copies, const char* suffix);
+
+juce::String utf8(const char* text);
+} // namespace qtest

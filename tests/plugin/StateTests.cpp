@@ -1,0 +1,259 @@
+// The saved state: its format, restoring with clamping, the instrument's sound, and bad blocks.
+#include "HostTestSupport.h"
+
+#include "../support/MessageLoop.h"
+#include "core/Makam.h"
+#include "core/Scala.h"
+
+#include <gtest/gtest.h>
+#include <cstring>
+#include <random>
+
+using qtest::testSynth;
+
+namespace
+{
+juce::MemoryBlock saved(VexaHostProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation(block);
+    return block;
+}
+
+std::unique_ptr<juce::XmlElement> xmlOf(const juce::MemoryBlock& block)
+{
+    return juce::AudioProcessor::getXmlFromBinary(block.getData(), static_cast<int>(block.getSize()));
+}
+
+juce::MemoryBlock blockOf(const juce::String& xmlText)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary(*juce::parseXML(xmlText), block);
+    return block;
+}
+
+void restore(VexaHostProcessor& p, const juce::MemoryBlock& block)
+{
+    p.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
+}
+
+struct Settings
+{
+    int makam, tonic, voices;
+    double bend;
+    bool mts, turkish;
+    juce::String scl, sclName;
+
+    static Settings of(const VexaHostProcessor& p)
+    {
+        return {p.makam, p.tonic, p.voices, p.bend, p.mtsMaster, p.turkish, p.sclText, p.sclName};
+    }
+    bool operator==(const Settings&) const = default;
+};
+
+const char* const kSeven = "! seven.scl\nSeven steps\n7\n200.0\n350.0\n500.0\n700.0\n850.0\n1000.0\n1190.0\n";
+} // namespace
+
+TEST(HostState, RastOnDWithSixVoicesSavesTheseAttributesInOrder)
+{
+    VexaHostProcessor p;
+    p.setTonic(2);
+    p.setVoices(6);
+    p.setBendRange(12.0);
+    const auto block = saved(p);
+
+    // JUCE's wrapper: magic, text length, one line of UTF-8, a zero byte.
+    ASSERT_GT(block.getSize(), 9u);
+    const auto* bytes = static_cast<const juce::uint8*>(block.getData());
+    EXPECT_EQ(juce::ByteOrder::littleEndianInt(bytes), 0x21324356u);
+    const auto length = juce::ByteOrder::littleEndianInt(bytes + 4);
+    EXPECT_EQ(block.getSize(), 8u + length + 1u);
+    EXPECT_EQ(bytes[block.getSize() - 1], 0);
+    const juce::String text = juce::String::fromUTF8(reinterpret_cast<const char*>(bytes + 8), static_cast<int>(length));
+    EXPECT_FALSE(text.containsChar('\n'));
+
+    const auto xml = xmlOf(block);
+    ASSERT_NE(xml, nullptr);
+    EXPECT_EQ(xml->getTagName(), "VexaHost");
+    EXPECT_EQ(xml->getNumChildElements(), 0);
+    const char* const names[] = {"makam", "tonic", "scl", "sclName", "voices", "bend", "mts", "lang"};
+    const char* const values[] = {"0", "2", "", "", "6", "12.0", "0", "en"};
+    ASSERT_EQ(xml->getNumAttributes(), 8);
+    for (int i = 0; i < 8; ++i)
+    {
+        EXPECT_EQ(xml->getAttributeName(i), names[i]);
+        EXPECT_EQ(xml->getAttributeValue(i), values[i]) << names[i];
+    }
+}
+
+TEST(HostState, RestoringClampsAndFillsDefaults)
+{
+    const struct
+    {
+        const char* xml;
+        Settings expected;
+    } cases[] = {
+        {R"(<VexaHost voices="40" bend="0"/>)", {0, 0, 16, 0.01, false, false, "", ""}},
+        {R"(<VexaHost makam="30" tonic="15" voices="-2" bend="200" lang="tr"/>)", {24, 11, 1, 96.0, false, true, "", ""}},
+        {R"(<VexaHost makam="-7" tonic="-3" bend="-1" lang="TR"/>)", {0, 0, 8, 0.01, false, false, "", ""}},
+        {R"(<VexaHost makam="12" tonic="7" voices="5" bend="2.37" mts="0" lang="en"/>)", {12, 7, 5, 2.37, false, false, "", ""}},
+        {R"(<VexaHost makam="abc" tonic="" voices="x" bend="y"/>)", {0, 0, 1, 0.01, false, false, "", ""}},
+        {R"(<VexaHost/>)", {0, 0, 8, 2.0, false, false, "", ""}},
+        // A differently named root restores all the same.
+        {R"(<OtherHost makam="3" tonic="4" voices="2" bend="7"/>)", {3, 4, 2, 7.0, false, false, "", ""}},
+    };
+    for (const auto& c : cases)
+    {
+        VexaHostProcessor p;
+        p.setMakam(9);
+        p.setTonic(9);
+        p.setVoices(9);
+        restore(p, blockOf(c.xml));
+        EXPECT_TRUE(Settings::of(p) == c.expected) << c.xml;
+        EXPECT_EQ(p.engine.bendRange.load(), p.bend) << c.xml;
+        EXPECT_EQ(p.table, vexa::tableFromMakam(p.makam, p.tonic)) << c.xml;
+    }
+}
+
+TEST(HostState, AScalaTextWinsOverTheMakam)
+{
+    VexaHostProcessor p;
+    juce::ValueTree tree("VexaHost");
+    tree.setProperty("makam", 5, nullptr);
+    tree.setProperty("tonic", 2, nullptr);
+    tree.setProperty("scl", kSeven, nullptr);
+    tree.setProperty("sclName", "seven", nullptr);
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary(*tree.createXml(), block);
+    restore(p, block);
+    EXPECT_EQ(p.makam, -1);
+    EXPECT_EQ(p.sclText, juce::String(kSeven));
+    EXPECT_EQ(p.sclName, "seven");
+    EXPECT_EQ(p.table, vexa::tableFromScalaAtTonic(vexa::parseScala(kSeven)->degrees, 2));
+
+    // A round trip keeps it, including the text's line breaks.
+    VexaHostProcessor q;
+    restore(q, saved(p));
+    EXPECT_TRUE(Settings::of(q) == Settings::of(p));
+    EXPECT_EQ(q.table, p.table);
+
+    // A Scala text that does not parse leaves the table as it was, in Scala mode.
+    VexaHostProcessor r;
+    r.setMakam(3);
+    const auto before = r.table;
+    restore(r, blockOf(R"(<VexaHost makam="5" scl="not a scale" sclName="bad"/>)"));
+    EXPECT_EQ(r.makam, -1);
+    EXPECT_EQ(r.table, before);
+}
+
+TEST(HostState, RoundTripRebuildsTheCopiesWithTheSavedSound)
+{
+    ASSERT_TRUE(testSynth().isInstrument);
+    VexaHostProcessor a;
+    a.prepareToPlay(qtest::kRate, qtest::kBlock);
+    a.setMakam(7);
+    a.setTonic(5);
+    a.setVoices(3);
+    a.setBendRange(7.0);
+    a.turkish = true;
+    a.chooseSynth(testSynth());
+    ASSERT_TRUE(qtest::waitForCopies(a, 3));
+    {
+        const juce::ScopedLock sl(a.engine.lock);
+        const auto sound = qtest::testSynthState(7.0);
+        a.engine.newestRack()->copies.front()->setStateInformation(sound.getData(), static_cast<int>(sound.getSize()));
+    }
+    const auto block = saved(a);
+    const auto xml = xmlOf(block);
+    ASSERT_NE(xml, nullptr);
+    EXPECT_EQ(xml->getAttributeName(8), "synth");
+    EXPECT_EQ(xml->getAttributeName(9), "synthState");
+
+    VexaHostProcessor b;
+    b.prepareToPlay(qtest::kRate, qtest::kBlock);
+    restore(b, block);
+    EXPECT_TRUE(Settings::of(b) == Settings::of(a));
+    ASSERT_TRUE(b.synth.has_value());
+    EXPECT_TRUE(b.synth->isDuplicateOf(testSynth()));
+    EXPECT_TRUE(b.statusText.startsWith(qtest::utf8("Y\xc3\xbckleniyor\xe2\x80\xa6 ")));
+    ASSERT_TRUE(qtest::waitForCopies(b, 3));
+    {
+        const juce::ScopedLock sl(b.engine.lock);
+        for (auto& copy : b.engine.newestRack()->copies)
+        {
+            juce::MemoryBlock state;
+            copy->getStateInformation(state);
+            EXPECT_EQ(qtest::bendRangeOf(state), 7.0);
+        }
+    }
+    // The restored plug-in plays in tune with the restored sound and range.
+    b.setMakam(0);
+    b.setTonic(0);
+    EXPECT_NEAR(qtest::centsBetween(qtest::playAndMeasure(b, 64), vexa::keyFrequencyHz(b.table, 64)), 0.0, 0.5);
+}
+
+TEST(HostState, ADescriptionThatIsNotAPluginLeavesNoInstrument)
+{
+    VexaHostProcessor p;
+    p.synth = testSynth();
+    restore(p, blockOf(R"(<VexaHost synth="&lt;NOTPLUGIN/&gt;" synthState="garbage"/>)"));
+    EXPECT_FALSE(p.synth.has_value());
+    restore(p, blockOf(R"(<VexaHost synth="not xml at all"/>)"));
+    EXPECT_FALSE(p.synth.has_value());
+    qtest::pump(std::chrono::milliseconds(50));
+    EXPECT_EQ(p.copyCount(), 0);
+}
+
+TEST(HostState, InvalidBlocksChangeNothingAndNothingCrashes)
+{
+    VexaHostProcessor p;
+    p.setMakam(11);
+    p.setTonic(4);
+    p.setVoices(5);
+    p.setBendRange(3.5);
+    const auto good = saved(p);
+    const auto goodBytes = static_cast<const char*>(good.getData());
+
+    std::mt19937 random(20261216);
+    const auto unchanged = [&](const char* what, int i)
+    {
+        ASSERT_EQ(saved(p), good) << what << " " << i;
+    };
+
+    // Every truncation, down to a lost terminating zero, is refused as a whole.
+    for (int size = 0; size < static_cast<int>(good.getSize()); ++size)
+    {
+        p.setStateInformation(good.getData(), size);
+        unchanged("truncated", size);
+    }
+
+    // Random bytes, with and without the wrapper's magic number.
+    for (int i = 0; i < 3000; ++i)
+    {
+        std::vector<char> bytes(static_cast<size_t>(random() % 300));
+        for (auto& b : bytes)
+            b = static_cast<char>(random());
+        if (i % 2 == 0 && bytes.size() >= 8)
+        {
+            std::memcpy(bytes.data(), goodBytes, 4);
+            if (i % 4 == 0)
+                std::memcpy(bytes.data() + 4, goodBytes + 4, 4);
+        }
+        p.setStateInformation(bytes.empty() ? nullptr : bytes.data(), static_cast<int>(bytes.size()));
+        unchanged("random", i);
+    }
+
+    // Mutated copies of a real block may parse; whatever they say stays within range.
+    for (int i = 0; i < 3000; ++i)
+    {
+        std::vector<char> bytes(goodBytes, goodBytes + good.getSize());
+        const int flips = 1 + static_cast<int>(random() % 4);
+        for (int f = 0; f < flips; ++f)
+            bytes[8 + random() % (bytes.size() - 8)] = static_cast<char>(random());
+        p.setStateInformation(bytes.data(), static_cast<int>(bytes.size()));
+        EXPECT_TRUE(p.makam >= -1 && p.makam <= 24);
+        EXPECT_TRUE(p.tonic >= 0 && p.tonic <= 11);
+        EXPECT_TRUE(p.voices >= 1 && p.voices <= 16);
+        EXPECT_TRUE(p.bend >= 0.01 && p.bend <= 96.0);
+    }
+}

@@ -1,0 +1,222 @@
+// Choosing the hosted instrument, creating its copies, the scan list and the master copy's sound.
+#include "HostTestSupport.h"
+
+#include "../support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+using qtest::installedText;
+using qtest::testSynth;
+using qtest::utf8;
+
+namespace
+{
+juce::MemoryBlock stateOf(juce::AudioProcessor& copy)
+{
+    juce::MemoryBlock block;
+    copy.getStateInformation(block);
+    return block;
+}
+
+std::vector<double> copyBendRanges(VexaHostProcessor& p)
+{
+    std::vector<double> ranges;
+    const juce::ScopedLock sl(p.engine.lock);
+    if (auto* rack = p.engine.newestRack())
+        for (auto& copy : rack->copies)
+            ranges.push_back(qtest::bendRangeOf(stateOf(*copy)));
+    return ranges;
+}
+
+void setMasterSound(VexaHostProcessor& p, double bendRange)
+{
+    const juce::ScopedLock sl(p.engine.lock);
+    const auto state = qtest::testSynthState(bendRange);
+    p.engine.newestRack()->copies.front()->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+}
+
+struct Loaded : ::testing::Test
+{
+    void SetUp() override
+    {
+        ASSERT_TRUE(testSynth().isInstrument) << "test instrument not found at " QANTREL_TEST_SYNTH_VST3;
+        p.prepareToPlay(qtest::kRate, qtest::kBlock);
+    }
+    void TearDown() override { p.releaseResources(); }
+
+    VexaHostProcessor p;
+};
+} // namespace
+
+TEST_F(Loaded, ChoosingAnInstrumentCreatesItsCopiesAsynchronously)
+{
+    p.setVoices(3);
+    EXPECT_EQ(p.copyCount(), 0);
+    p.chooseSynth(testSynth());
+    EXPECT_EQ(p.statusText, utf8("Loading\xe2\x80\xa6 ") + testSynth().name);
+    EXPECT_EQ(p.copyCount(), 0); // nothing until the message loop delivers the instances
+
+    ASSERT_TRUE(qtest::waitForCopies(p, 3));
+    EXPECT_EQ(p.statusText, installedText(3, " copies"));
+    EXPECT_EQ(p.getLatencySamples(), 0);
+    ASSERT_TRUE(p.synth.has_value());
+    EXPECT_TRUE(p.synth->isDuplicateOf(testSynth()));
+    {
+        const juce::ScopedLock sl(p.engine.lock);
+        for (auto& copy : p.engine.newestRack()->copies)
+            EXPECT_EQ(copy->getTotalNumOutputChannels(), 2);
+    }
+    // Fresh copies start with the instrument's own default sound.
+    EXPECT_EQ(copyBendRanges(p), std::vector<double>(3, 2.0));
+
+    // And they play.
+    EXPECT_NEAR(qtest::centsBetween(qtest::playAndMeasure(p, 69), vexa::keyFrequencyHz(p.table, 69)), 0.0, 0.5);
+
+    p.turkish = true;
+    p.setVoices(2);
+    EXPECT_EQ(p.statusText, utf8("Y\xc3\xbckleniyor\xe2\x80\xa6 ") + testSynth().name);
+    ASSERT_TRUE(qtest::waitForCopies(p, 2));
+    EXPECT_EQ(p.statusText, installedText(2, " kopya"));
+}
+
+TEST_F(Loaded, AnEffectIsRefusedAndTheInstrumentKeepsPlaying)
+{
+    p.setVoices(2);
+    p.chooseSynth(testSynth());
+    ASSERT_TRUE(qtest::waitForCopies(p, 2));
+
+    auto effect = testSynth();
+    effect.isInstrument = false;
+    effect.name = "Some Delay";
+    p.chooseSynth(effect);
+    EXPECT_EQ(p.statusText, "Some Delay is not an instrument");
+    EXPECT_TRUE(p.synth->isDuplicateOf(testSynth()));
+    qtest::pump(std::chrono::milliseconds(100));
+    EXPECT_EQ(p.copyCount(), 2);
+
+    p.turkish = true;
+    p.chooseSynth(effect);
+    EXPECT_EQ(p.statusText, utf8("Some Delay bir enstr\xc3\xbcman de\xc4\x9fil"));
+}
+
+TEST_F(Loaded, AFailedLoadAbandonsItsBatchAndKeepsTheOldRack)
+{
+    p.setVoices(2);
+    p.chooseSynth(testSynth());
+    ASSERT_TRUE(qtest::waitForCopies(p, 2));
+
+    auto gone = testSynth();
+    gone.fileOrIdentifier = "/nonexistent/Gone.vst3";
+    p.setVoices(8);
+    const int before = p.generation;
+    p.chooseSynth(gone);
+    EXPECT_EQ(p.generation, before + 1);
+    ASSERT_TRUE(qtest::runUntil([&] { return p.statusText.startsWith("Could not load: "); }));
+    qtest::pump(std::chrono::milliseconds(200));
+    // The first failure ends the batch; the seven that follow are discarded on arrival.
+    EXPECT_EQ(p.generation, before + 2);
+    EXPECT_TRUE(p.statusText.startsWith("Could not load: "));
+    EXPECT_EQ(p.copyCount(), 2);
+    EXPECT_EQ(p.engine.rackCount(), 1);
+    EXPECT_TRUE(p.synth->isDuplicateOf(gone));
+}
+
+TEST_F(Loaded, OnlyTheLastOfOverlappingLoadsIsInstalled)
+{
+    p.setVoices(8);
+    p.chooseSynth(testSynth());
+    p.setVoices(4);
+    p.setVoices(8);
+    ASSERT_TRUE(qtest::waitForCopies(p, 8));
+    qtest::pump(std::chrono::milliseconds(200));
+    EXPECT_EQ(p.engine.rackCount(), 1);
+    EXPECT_EQ(p.copyCount(), 8);
+    EXPECT_EQ(p.statusText, installedText(8, " copies"));
+}
+
+TEST_F(Loaded, NewCopiesCarryTheMasterCopysSoundAndSyncSpreadsIt)
+{
+    p.setVoices(2);
+    p.chooseSynth(testSynth());
+    ASSERT_TRUE(qtest::waitForCopies(p, 2));
+
+    setMasterSound(p, 7.0);
+    EXPECT_EQ(qtest::bendRangeOf(p.masterState()), 7.0);
+    p.setVoices(4);
+    ASSERT_TRUE(qtest::waitForCopies(p, 4));
+    EXPECT_EQ(copyBendRanges(p), std::vector<double>(4, 7.0));
+
+    setMasterSound(p, 11.0);
+    EXPECT_EQ(copyBendRanges(p), (std::vector<double>{11.0, 7.0, 7.0, 7.0}));
+    p.syncFromMaster();
+    EXPECT_EQ(p.statusText, "Sound copied to every copy");
+    EXPECT_EQ(copyBendRanges(p), std::vector<double>(4, 11.0));
+
+    // A single copy still reports the copy.
+    p.setVoices(1);
+    ASSERT_TRUE(qtest::waitForCopies(p, 1));
+    p.statusText = {};
+    p.turkish = true;
+    p.syncFromMaster();
+    EXPECT_EQ(p.statusText, utf8("Ses t\xc3\xbcm kopyalara aktar\xc4\xb1ld\xc4\xb1"));
+}
+
+TEST_F(Loaded, WithoutARackThereIsNoStateNoSyncAndNoEditor)
+{
+    EXPECT_EQ(p.masterState().getSize(), 0u);
+    p.syncFromMaster();
+    p.openSynthEditor();
+    EXPECT_TRUE(p.statusText.isEmpty());
+    EXPECT_FALSE(p.synthEditorOpen());
+    p.setVoices(3); // no instrument: nothing is loaded
+    qtest::pump(std::chrono::milliseconds(50));
+    EXPECT_EQ(p.copyCount(), 0);
+    EXPECT_EQ(p.generation, 0);
+}
+
+TEST_F(Loaded, AnInstrumentWithoutAnEditorSaysSo)
+{
+    p.setVoices(1);
+    p.chooseSynth(testSynth());
+    ASSERT_TRUE(qtest::waitForCopies(p, 1));
+    p.openSynthEditor();
+    EXPECT_FALSE(p.synthEditorOpen());
+    EXPECT_EQ(p.statusText, "This synth has no editor");
+    p.turkish = true;
+    p.openSynthEditor();
+    EXPECT_EQ(p.statusText, utf8("Bu synth'in edit\xc3\xb6r\xc3\xbc yok"));
+}
+
+TEST(ScanList, PluginsXmlFollowsTheKnownList)
+{
+    const auto file = [] { return VexaHostProcessor().dataDir().getChildFile("plugins.xml"); }();
+    EXPECT_EQ(file.getParentDirectory().getFileName(), "Qantrel Host");
+    file.deleteFile();
+    {
+        VexaHostProcessor p;
+        EXPECT_EQ(p.knownList.getNumTypes(), 0);
+        p.knownList.addType(testSynth());
+        ASSERT_TRUE(qtest::runUntil([&] { return file.existsAsFile(); }));
+    }
+    {
+        VexaHostProcessor p;
+        ASSERT_EQ(p.knownList.getNumTypes(), 1);
+        EXPECT_TRUE(p.knownList.getTypes()[0].isDuplicateOf(testSynth()));
+        p.knownList.removeType(testSynth());
+        qtest::pump(std::chrono::milliseconds(50));
+    }
+    {
+        VexaHostProcessor p;
+        EXPECT_EQ(p.knownList.getNumTypes(), 0);
+    }
+
+    // A damaged file gives an empty list and is replaced at the next change.
+    file.replaceWithText("<KNOWNPLUGINS><PLUGIN name=");
+    VexaHostProcessor p;
+    EXPECT_EQ(p.knownList.getNumTypes(), 0);
+    p.knownList.addType(testSynth());
+    qtest::pump(std::chrono::milliseconds(50));
+    const auto xml = juce::parseXML(file);
+    ASSERT_NE(xml, nullptr);
+    EXPECT_EQ(xml->getNumChildElements(), 1);
+}

@@ -1,0 +1,148 @@
+// The master copy's editor window. Needs a display: ctest runs this binary under xvfb-run.
+#include "plugin/processor/PluginProcessor.h"
+
+#include "../support/MessageLoop.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace
+{
+/** An in-process instrument copy with one parameter and JUCE's generic editor. */
+class EditorCopy : public juce::AudioPluginInstance
+{
+public:
+    EditorCopy() : juce::AudioPluginInstance(BusesProperties().withOutput("Out", juce::AudioChannelSet::stereo(), true))
+    {
+        addParameter(level = new juce::AudioParameterFloat(juce::ParameterID{"level", 1}, "Level", 0.0f, 1.0f, 0.5f));
+    }
+    void fillInPluginDescription(juce::PluginDescription& d) const override { d.name = "Editor Synth"; }
+    const juce::String getName() const override { return "Editor Synth"; }
+    void prepareToPlay(double, int) override {}
+    void releaseResources() override {}
+    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override { return new juce::GenericAudioProcessorEditor(*this); }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram(int) override {}
+    const juce::String getProgramName(int) override { return {}; }
+    void changeProgramName(int, const juce::String&) override {}
+    void getStateInformation(juce::MemoryBlock& block) override { block.replaceAll(&value, sizeof value); }
+    void setStateInformation(const void* data, int size) override
+    {
+        if (size == sizeof value)
+            std::memcpy(&value, data, sizeof value);
+    }
+
+    juce::AudioParameterFloat* level = nullptr;
+    float value = 0.5f;
+};
+
+std::vector<std::unique_ptr<juce::AudioPluginInstance>> copies(int n)
+{
+    std::vector<std::unique_ptr<juce::AudioPluginInstance>> v;
+    for (int i = 0; i < n; ++i)
+        v.push_back(std::make_unique<EditorCopy>());
+    return v;
+}
+
+EditorCopy& copy(VexaHostProcessor& p, int i)
+{
+    return static_cast<EditorCopy&>(*p.engine.newestRack()->copies[static_cast<size_t>(i)]);
+}
+
+juce::DocumentWindow* windowTitled(const juce::String& title)
+{
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+        if (auto* w = dynamic_cast<juce::DocumentWindow*>(juce::Desktop::getInstance().getComponent(i)))
+            if (w->getName() == title)
+                return w;
+    return nullptr;
+}
+
+juce::PluginDescription editorSynth()
+{
+    juce::PluginDescription d;
+    d.name = "Editor Synth";
+    d.isInstrument = true;
+    return d;
+}
+} // namespace
+
+TEST(SynthWindow, ShowsTheMasterCopysEditorAndSyncsWhenClosed)
+{
+    VexaHostProcessor p;
+    p.synth = editorSynth();
+    p.install(copies(3), {});
+
+    p.openSynthEditor();
+    ASSERT_TRUE(p.synthEditorOpen());
+    auto* window = windowTitled("Editor Synth (master copy)");
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->isAlwaysOnTop());
+    EXPECT_NE(dynamic_cast<juce::GenericAudioProcessorEditor*>(window->getContentComponent()), nullptr);
+
+    p.openSynthEditor(); // brings the same window forward
+    EXPECT_EQ(windowTitled("Editor Synth (master copy)"), window);
+
+    copy(p, 0).value = 0.9f;
+    window->closeButtonPressed();
+    EXPECT_TRUE(p.synthEditorOpen()); // closing is posted, never done inside the window's callback
+    ASSERT_TRUE(qtest::runUntil([&] { return !p.synthEditorOpen(); }, 2000ms));
+    EXPECT_EQ(windowTitled("Editor Synth (master copy)"), nullptr);
+    EXPECT_EQ(p.statusText, "Sound copied to every copy");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(copy(p, i).value, 0.9f);
+}
+
+TEST(SynthWindow, InstallingANewRackClosesItWithoutSync)
+{
+    VexaHostProcessor p;
+    p.synth = editorSynth();
+    p.install(copies(2), {});
+    p.turkish = true;
+    p.openSynthEditor();
+    ASSERT_NE(windowTitled("Editor Synth (ana kopya)"), nullptr);
+
+    copy(p, 0).value = 0.1f;
+    const auto* before = p.engine.newestRack();
+    float state = 0.7f;
+    juce::MemoryBlock block(&state, sizeof state);
+    p.install(copies(2), block);
+    EXPECT_FALSE(p.synthEditorOpen());
+    EXPECT_NE(p.engine.newestRack(), before);
+    EXPECT_TRUE(p.statusText.endsWith(" kopya"));
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(copy(p, i).value, 0.7f); // the given state, not a sync of the old master copy
+
+    // Closing on demand, with and without sync.
+    p.openSynthEditor();
+    copy(p, 0).value = 0.2f;
+    p.closeSynthEditor(false);
+    EXPECT_FALSE(p.synthEditorOpen());
+    EXPECT_EQ(copy(p, 1).value, 0.7f);
+    p.openSynthEditor();
+    p.closeSynthEditor(true);
+    EXPECT_EQ(copy(p, 1).value, 0.2f);
+}
+
+TEST(SynthWindow, ClosingAfterTheProcessorIsGoneDoesNothing)
+{
+    auto p = std::make_unique<VexaHostProcessor>();
+    p->synth = editorSynth();
+    p->install(copies(1), {});
+    p->openSynthEditor();
+    auto* window = windowTitled("Editor Synth (master copy)");
+    ASSERT_NE(window, nullptr);
+    window->closeButtonPressed(); // posts onClose
+    p.reset();                    // the window goes with the processor
+    qtest::pump(100ms);           // the posted close finds `alive` false
+    EXPECT_EQ(windowTitled("Editor Synth (master copy)"), nullptr);
+}
