@@ -310,8 +310,11 @@ void VexaView::frame(double now)
     scrollShown = scrollTarget;
     tabFade = 1.0f;
     octaveFade = 1.0f;
+    // Repaint while anything moves, plus once more so the last state (a toast gone) shows.
+    const bool was = animating;
     animating = moving || !ripples.empty() || now - toastTime < kToastSeconds;
-    repaint();
+    if (animating || was)
+        repaint();
 }
 
 void VexaView::toast(const juce::String& message, bool isError)
