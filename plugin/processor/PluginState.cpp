@@ -43,7 +43,12 @@ void VexaHostProcessor::getStateInformation(juce::MemoryBlock& dest)
 
 void VexaHostProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
+    if (data == nullptr || sizeInBytes <= 8)
+        return;
+    // JUCE's XML reader accepts a cut-off element, so a block shorter than its own declared text
+    // would restore a part of the settings and default the rest: it is refused as a whole.
+    const auto declared = juce::ByteOrder::littleEndianInt(static_cast<const char*>(data) + 4);
+    if (declared > static_cast<juce::uint32>(sizeInBytes - 8))
         return;
     const auto xml = getXmlFromBinary(data, sizeInBytes);
     if (xml == nullptr)
