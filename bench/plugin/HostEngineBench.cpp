@@ -1,12 +1,16 @@
-// The host engine against its floor (the copies' processBlock called directly and summed), and
-// the pitch detector against its difference function alone. Ratios are printed at the end.
+// The host engine against its floor (the copies' processBlock called directly and summed, with
+// no MIDI to deliver) at 0, 8 and 56 MIDI events per block, and the pitch detector against its
+// difference function alone. Ratios are printed at the end.
 #include "core/PitchDetector.h"
 #include "plugin/engine/HostEngine.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <map>
 #include <numbers>
 
@@ -46,21 +50,35 @@ public:
     void setStateInformation(const void*, int) override {}
 };
 
-/** A busy block: 16 notes on and off, wheel moves, controllers and pressure (56 events). */
-void fillDense(juce::MidiBuffer& midi, int round)
+/** A block with `density` events: notes on and off, wheel moves, controllers and pressure in a
+    repeating pattern (56 is a very busy block: 16 notes on and off, 8 of each of the rest). */
+void fillBlock(juce::MidiBuffer& midi, int round, int density)
 {
     midi.clear();
-    for (int i = 0; i < 16; ++i)
+    for (int e = 0; e < density; ++e)
     {
-        const int key = 40 + (round * 7 + i * 5) % 48;
-        midi.addEvent(juce::MidiMessage::noteOn(1 + i % 16, key, (juce::uint8) 100), i * 30);
-        midi.addEvent(juce::MidiMessage::noteOff(1, 40 + (round * 7 + i * 5 + 24) % 48), i * 30 + 5);
-    }
-    for (int i = 0; i < 8; ++i)
-    {
-        midi.addEvent(juce::MidiMessage::pitchWheel(1, 8192 + i * 100), i * 60 + 2);
-        midi.addEvent(juce::MidiMessage::controllerEvent(1, 1, i * 10), i * 60 + 3);
-        midi.addEvent(juce::MidiMessage::aftertouchChange(1, 40 + i, 60), i * 60 + 4);
+        const int position = e * block / std::max(1, density);
+        const int key = 40 + (round * 7 + e * 5) % 48;
+        switch (e % 7)
+        {
+            case 0:
+            case 1:
+                midi.addEvent(juce::MidiMessage::noteOn(1 + e % 16, key, (juce::uint8) 100), position);
+                break;
+            case 2:
+            case 3:
+                midi.addEvent(juce::MidiMessage::noteOff(1, 40 + (round * 7 + e * 5 + 24) % 48), position);
+                break;
+            case 4:
+                midi.addEvent(juce::MidiMessage::pitchWheel(1, 8192 + e * 100), position);
+                break;
+            case 5:
+                midi.addEvent(juce::MidiMessage::controllerEvent(1, 1, e % 128), position);
+                break;
+            default:
+                midi.addEvent(juce::MidiMessage::aftertouchChange(1, key, 60), position);
+                break;
+        }
     }
 }
 
@@ -83,7 +101,7 @@ void BM_HostEngineProcess(benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        fillDense(midi, round++);
+        fillBlock(midi, round++, (int) state.range(0));
         state.ResumeTiming();
         engine.process(buffer, midi);
         benchmark::DoNotOptimize(buffer.getReadPointer(0));
@@ -105,7 +123,7 @@ void BM_DirectCopiesFloor(benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        fillDense(midi, round++);
+        fillBlock(midi, round++, (int) state.range(0));
         state.ResumeTiming();
         out.clear();
         for (auto& p : v)
@@ -158,8 +176,8 @@ void BM_DifferenceFunctionFloor(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_HostEngineProcess);
-BENCHMARK(BM_DirectCopiesFloor);
+BENCHMARK(BM_HostEngineProcess)->Arg(0)->Arg(8)->Arg(56);
+BENCHMARK(BM_DirectCopiesFloor)->Arg(56);
 BENCHMARK(BM_MeasurePitch24064)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DifferenceFunctionFloor)->Unit(benchmark::kMillisecond);
 
@@ -171,36 +189,39 @@ public:
     {
         for (const auto& r : runs)
             if (r.run_type == Run::RT_Iteration)
-                seconds[r.benchmark_name()] = r.GetAdjustedRealTime() * multiplier(r.time_unit);
+                cpuSeconds[r.benchmark_name()] = r.GetAdjustedCPUTime() * multiplier(r.time_unit);
         ConsoleReporter::ReportRuns(runs);
     }
 
+    /** CPU time ratios: everything here is single-threaded, and CPU time is steadier than wall
+        time on a busy machine. */
     void printRatios() const
     {
-        const auto ratio = [this](const char* a, const char* b)
+        const auto ratio = [this](const std::string& a, const std::string& b)
         {
-            const auto x = seconds.find(a), y = seconds.find(b);
-            if (x != seconds.end() && y != seconds.end() && y->second > 0)
-                std::printf("%s / %s = %.3f\n", a, b, x->second / y->second);
+            const auto x = cpuSeconds.find(a), y = cpuSeconds.find(b);
+            if (x != cpuSeconds.end() && y != cpuSeconds.end() && y->second > 0)
+                std::printf("%s / %s = %.3f\n", a.c_str(), b.c_str(), x->second / y->second);
         };
-        ratio("BM_HostEngineProcess", "BM_DirectCopiesFloor");
+        for (const char* density : {"0", "8", "56"})
+            ratio(std::string("BM_HostEngineProcess/") + density, "BM_DirectCopiesFloor/56");
         ratio("BM_MeasurePitch24064", "BM_DifferenceFunctionFloor");
-        if (auto it = seconds.find("BM_MeasurePitch24064"); it != seconds.end())
+        if (auto it = cpuSeconds.find("BM_MeasurePitch24064"); it != cpuSeconds.end())
             std::printf("measurePitchHz, 24064 samples at 48 kHz: %.3f ms per call\n", it->second * 1e3);
     }
 
 private:
     static double multiplier(benchmark::TimeUnit unit)
     {
-        switch (unit)
-        {
-            case benchmark::kNanosecond: return 1e-9;
-            case benchmark::kMicrosecond: return 1e-6;
-            case benchmark::kMillisecond: return 1e-3;
-            default: return 1.0;
-        }
+        if (unit == benchmark::kNanosecond)
+            return 1e-9;
+        if (unit == benchmark::kMicrosecond)
+            return 1e-6;
+        if (unit == benchmark::kMillisecond)
+            return 1e-3;
+        return 1.0;
     }
-    std::map<std::string, double> seconds;
+    std::map<std::string, double> cpuSeconds;
 };
 } // namespace
 
