@@ -78,7 +78,9 @@ void HostEngine::prepareRack(Rack& rack)
 
 void HostEngine::publish(std::vector<std::unique_ptr<juce::AudioProcessor>> copies)
 {
-    jassert(!copies.empty() && (int) copies.size() <= maxCopies);
+    jassert((int) copies.size() <= maxCopies);
+    if (copies.empty()) // nothing to play; the current rack stays
+        return;
     auto rack = std::make_unique<Rack>(std::move(copies));
 
     const juce::ScopedLock sl(lock);

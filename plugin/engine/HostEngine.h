@@ -32,8 +32,8 @@ public:
         its copies. Locks `lock`. */
     void release();
 
-    /** Message thread: builds a rack of these copies (1..16) and hands it to the audio thread.
-        Allocates and locks `lock`. */
+    /** Message thread: builds a rack of these copies (1..16) and hands it to the audio thread;
+        an empty vector is ignored. Allocates and locks `lock`. */
     void publish(std::vector<std::unique_ptr<juce::AudioProcessor>> copies);
 
     /** Message thread: frees the racks the audio thread can no longer touch. Locks `lock`. */

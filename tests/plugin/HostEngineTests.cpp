@@ -466,6 +466,15 @@ TEST(HostEngine, PrepareAndReleaseKeepOnlyTheNewestRack)
     EXPECT_EQ(c->processCalls, 1) << "prepare made the newest rack current directly";
 }
 
+TEST(HostEngine, AnEmptySetOfCopiesIsIgnored)
+{
+    Bench b(2);
+    b.engine.publish({});
+    EXPECT_EQ(b.engine.rackCount(), 1);
+    b.play({{noteOn(60), 0}});
+    EXPECT_EQ(b.copyPlaying(60), 0);
+}
+
 TEST(HostEngine, ARackDestroysItsCopiesLastFirst)
 {
     std::vector<int> order;
