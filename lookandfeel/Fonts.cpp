@@ -38,14 +38,14 @@ const juce::Typeface::Ptr& Typefaces::get(Weight weight) const noexcept
 {
     switch (weight)
     {
-        case Weight::medium:
-            return medium;
-        case Weight::semiBold:
-            return semiBold;
-        case Weight::mono:
-            return mono;
-        case Weight::regular:
-            break;
+    case Weight::medium:
+        return medium;
+    case Weight::semiBold:
+        return semiBold;
+    case Weight::mono:
+        return mono;
+    case Weight::regular:
+        break;
     }
     return regular;
 }
@@ -54,8 +54,8 @@ juce::Font Typefaces::font(float size, Weight weight) const
 {
     const float quarters = size * 4.0f;
     const int w = static_cast<int>(weight);
-    if (quarters >= 0.0f && quarters < static_cast<float>(kQuarterPoints)
-        && quarters == std::floor(quarters) && w >= 0 && w < 4)
+    if (quarters >= 0.0f && quarters < static_cast<float>(kQuarterPoints) &&
+        quarters == std::floor(quarters) && w >= 0 && w < 4)
     {
         auto& slot = cache[static_cast<size_t>(w * kQuarterPoints + static_cast<int>(quarters))];
         if (!slot.has_value())

@@ -38,8 +38,8 @@ void drawMark(juce::Graphics& g, juce::Rectangle<float> area, bool withBackgroun
     if (24.0f * s > 24.5f)
     {
         g.setColour(faint);
-        g.fillRoundedRectangle(juce::Rectangle<float>(11.4f, 3.4f, 1.2f, 2.4f).transformedBy(toArea),
-                               0.6f * s);
+        g.fillRoundedRectangle(
+            juce::Rectangle<float>(11.4f, 3.4f, 1.2f, 2.4f).transformedBy(toArea), 0.6f * s);
     }
 
     juce::Path spine;
@@ -64,7 +64,8 @@ struct BrandArtwork
 // sits. Built once; the mark is drawn in every header repaint.
 const BrandArtwork& brandArtwork()
 {
-    static const BrandArtwork art = [] {
+    static const BrandArtwork art = []
+    {
         BrandArtwork a;
         constexpr float pi = juce::MathConstants<float>::pi;
         juce::Path arc;

@@ -57,7 +57,8 @@ VexaLookAndFeel::VexaLookAndFeel()
 
 VexaLookAndFeel::~VexaLookAndFeel() = default;
 
-std::unique_ptr<juce::DropShadower> VexaLookAndFeel::createDropShadowerForComponent(juce::Component&)
+std::unique_ptr<juce::DropShadower>
+VexaLookAndFeel::createDropShadowerForComponent(juce::Component&)
 {
     return {};
 }
@@ -101,7 +102,8 @@ juce::Font VexaLookAndFeel::getTextButtonFont(juce::TextButton&, int)
 }
 
 void VexaLookAndFeel::drawButtonText(juce::Graphics& g, juce::TextButton& button,
-                                     bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
+                                     bool shouldDrawButtonAsHighlighted,
+                                     bool shouldDrawButtonAsDown)
 {
     const bool glyph = flag(button, "glyph");
     g.setFont(glyph ? vp::font(17.0f, vp::Weight::regular)
@@ -126,8 +128,7 @@ void VexaLookAndFeel::drawToggleButton(juce::Graphics& g, juce::ToggleButton& bu
 
     const juce::Rectangle<float> track(1.0f, static_cast<float>(button.getHeight()) * 0.5f - 8.0f,
                                        28.0f, 16.0f);
-    g.setColour(on ? vp::text.withAlpha(hover ? 1.0f : 0.88f)
-                   : white(hover ? 0.16f : 0.11f));
+    g.setColour(on ? vp::text.withAlpha(hover ? 1.0f : 0.88f) : white(hover ? 0.16f : 0.11f));
     g.fillRoundedRectangle(track, 8.0f);
 
     const float knobX = on ? track.getRight() - 8.0f : track.getX() + 8.0f;
@@ -178,8 +179,8 @@ void VexaLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle
     if (isSeparator)
     {
         g.setColour(vp::line);
-        g.fillRect(area.getX() + 10, area.getY() + (area.getHeight() - 1) / 2,
-                   area.getWidth() - 20, 1);
+        g.fillRect(area.getX() + 10, area.getY() + (area.getHeight() - 1) / 2, area.getWidth() - 20,
+                   1);
         return;
     }
 
@@ -202,8 +203,8 @@ void VexaLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle
     if (hasSubMenu)
     {
         g.setColour(vp::muted);
-        strokeChevron(g, {static_cast<float>(r.getRight() - 14), m}, {-1.75f, -3.5f},
-                      {1.75f, 0.0f}, {-1.75f, 3.5f});
+        strokeChevron(g, {static_cast<float>(r.getRight() - 14), m}, {-1.75f, -3.5f}, {1.75f, 0.0f},
+                      {-1.75f, 3.5f});
     }
 
     if (shortcutKeyText.isNotEmpty())
@@ -221,7 +222,8 @@ void VexaLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle
     else
         g.setColour(vp::text.withAlpha(0.86f));
     g.setFont(getPopupMenuFont());
-    g.drawFittedText(text, {r.getX() + 26, r.getY(), juce::jmax(0, r.getWidth() - 48), r.getHeight()},
+    g.drawFittedText(text,
+                     {r.getX() + 26, r.getY(), juce::jmax(0, r.getWidth() - 48), r.getHeight()},
                      juce::Justification::centredLeft, 1);
 }
 
@@ -248,8 +250,8 @@ int VexaLookAndFeel::getPopupMenuBorderSize()
     return 8;
 }
 
-void VexaLookAndFeel::drawComboBox(juce::Graphics& g, int width, int height, bool isButtonDown,
-                                   int, int, int, int, juce::ComboBox& box)
+void VexaLookAndFeel::drawComboBox(juce::Graphics& g, int width, int height, bool isButtonDown, int,
+                                   int, int, int, juce::ComboBox& box)
 {
     const juce::Rectangle<float> shape(0.5f, 0.5f, static_cast<float>(juce::jmax(0, width - 1)),
                                        static_cast<float>(juce::jmax(0, height - 1)));
@@ -265,8 +267,7 @@ void VexaLookAndFeel::drawComboBox(juce::Graphics& g, int width, int height, boo
     g.drawRoundedRectangle(shape, 8.0f, 1.0f);
 
     g.setColour(hover ? vp::text : vp::muted);
-    strokeChevron(g,
-                  {static_cast<float>(width - 16), static_cast<float>(height) * 0.5f},
+    strokeChevron(g, {static_cast<float>(width - 16), static_cast<float>(height) * 0.5f},
                   {-3.5f, -1.75f}, {0.0f, 1.75f}, {3.5f, -1.75f});
 }
 
@@ -281,7 +282,8 @@ void VexaLookAndFeel::positionComboBoxText(juce::ComboBox& box, juce::Label& lab
     label.setFont(getComboBoxFont(box));
 }
 
-void VexaLookAndFeel::drawTooltip(juce::Graphics& g, const juce::String& text, int width, int height)
+void VexaLookAndFeel::drawTooltip(juce::Graphics& g, const juce::String& text, int width,
+                                  int height)
 {
     // The tooltip's own rectangle, not fillAll: the clip may be wider when drawn elsewhere.
     g.setColour(vp::cardHi);

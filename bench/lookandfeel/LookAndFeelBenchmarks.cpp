@@ -91,7 +91,8 @@ void BM_DrawBrandMark12(benchmark::State& state)
         vp::drawBrandMark(g, {0.0f, 0.0f, 12.0f, 12.0f});
 }
 
-// Console output as usual, and every run's time per iteration kept for the ratios.
+// Console output as usual, and every run's CPU time per iteration kept for the ratios (CPU
+// time, so that other work on a busy machine does not tilt them).
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -101,9 +102,10 @@ public:
     {
         for (const auto& run : runs)
             if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                ns[run.benchmark_name()] = run.GetAdjustedRealTime()
-                                           * benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond)
-                                           / benchmark::GetTimeUnitMultiplier(run.time_unit);
+                ns[run.benchmark_name()] =
+                    run.GetAdjustedCPUTime() *
+                    benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
+                    benchmark::GetTimeUnitMultiplier(run.time_unit);
         ConsoleReporter::ReportRuns(runs);
     }
 
@@ -139,7 +141,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\nRatios against baselines measured in this run:\n");
+    std::printf("\nRatios of CPU time against baselines measured in this run:\n");
     reporter.ratio("vp::font vs copying a font (goal <= 2x)", "BM_VpFont", "BM_CopyFont");
     reporter.ratio("vp::font, mixed sizes vs copying", "BM_VpFontMix", "BM_CopyFont");
     reporter.ratio("vp::font off the size grid vs copying", "BM_VpFontOffGrid", "BM_CopyFont");

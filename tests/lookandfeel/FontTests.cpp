@@ -100,7 +100,8 @@ TEST(Fonts, WorkWithoutALookAndFeelAndOutliveTheTypefaceSet)
     EXPECT_EQ(f.getTypefacePtr()->getStyle(), "SemiBold");
     EXPECT_GT(f.getStringWidthFloat("Rast"), 0.0f);
 
-    const auto image = [&f] {
+    const auto image = [&f]
+    {
         juce::Image im(juce::Image::ARGB, 60, 24, true, juce::SoftwareImageType());
         juce::Graphics g(im);
         g.setColour(juce::Colours::white);
@@ -125,7 +126,8 @@ TEST(Fonts, LookAndFeelDefaultSansSerifIsGeistRegular)
 TEST(Fonts, CharactersGeistLacksComeFromTheFallbackFontNotAnEmptyBox)
 {
     const VexaLookAndFeel lf;
-    const auto draw = [](const juce::String& text) {
+    const auto draw = [](const juce::String& text)
+    {
         juce::Image im(juce::Image::ARGB, 40, 40, true, juce::SoftwareImageType());
         juce::Graphics g(im);
         g.setColour(juce::Colours::white);
@@ -133,7 +135,8 @@ TEST(Fonts, CharactersGeistLacksComeFromTheFallbackFontNotAnEmptyBox)
         g.drawSingleLineText(text, 4, 30);
         return im;
     };
-    const auto same = [](const juce::Image& a, const juce::Image& b) {
+    const auto same = [](const juce::Image& a, const juce::Image& b)
+    {
         for (int y = 0; y < a.getHeight(); ++y)
             for (int x = 0; x < a.getWidth(); ++x)
                 if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
@@ -149,8 +152,8 @@ TEST(Fonts, CharactersGeistLacksComeFromTheFallbackFontNotAnEmptyBox)
 
     // Characters Geist has keep Geist's own outline.
     juce::MemoryBlock file;
-    ASSERT_TRUE(juce::File(QANTREL_SOURCE_DIR "/lookandfeel/fonts/Geist-Regular.ttf")
-                    .loadFileAsData(file));
+    ASSERT_TRUE(
+        juce::File(QANTREL_SOURCE_DIR "/lookandfeel/fonts/Geist-Regular.ttf").loadFileAsData(file));
     const auto raw = juce::Typeface::createSystemTypefaceFor(file.getData(), file.getSize());
     juce::Path ours, theirs;
     const auto face = vp::font(24.0f, vp::Weight::regular).getTypefacePtr();
@@ -169,5 +172,6 @@ TEST(Fonts, EmbeddedFilesAreTheGeistReleaseFiles)
     const juce::File folder(QANTREL_SOURCE_DIR "/lookandfeel/fonts");
     for (const auto& [name, bytes] : files)
         EXPECT_EQ(folder.getChildFile(name).getSize(), bytes) << name;
-    EXPECT_TRUE(folder.getChildFile("LICENSE.txt").loadFileAsString().contains("SIL Open Font License"));
+    EXPECT_TRUE(
+        folder.getChildFile("LICENSE.txt").loadFileAsString().contains("SIL Open Font License"));
 }

@@ -11,9 +11,10 @@ using qtest::render;
 
 TEST(ProductMark, WideAreaGetsASquareMarkFlushTopLeftAndTheRestUntouched)
 {
-    const auto image = render(200, 100, [](juce::Graphics& g) {
-        vp::drawMark(g, {0.0f, 0.0f, 200.0f, 100.0f}, true);
-    });
+    const auto image = render(200, 100,
+                              [](juce::Graphics& g) {
+                                  vp::drawMark(g, {0.0f, 0.0f, 200.0f, 100.0f}, true);
+                              });
 
     // 100 x 100 background square from the top-left corner, corners rounded.
     EXPECT_TRUE(near(image.getPixelAt(50, 2), vp::bg, 0));
@@ -39,13 +40,15 @@ TEST(ProductMark, TickOnlyAboveTwentyFourAndAHalfPixels)
     {
         SCOPED_TRACE(c.size);
         const float s = c.size / 24.0f;
-        const auto image = render(100, 100, [&c](juce::Graphics& g) {
-            vp::drawMark(g, {0.0f, 0.0f, c.size, c.size}, false);
-        });
+        const auto image = render(100, 100,
+                                  [&c](juce::Graphics& g) {
+                                      vp::drawMark(g, {0.0f, 0.0f, c.size, c.size}, false);
+                                  });
         // The tick's design box, rounded outwards to pixels. The needle's edge can reach into
         // it, so look for the tick's own colour rather than for any paint.
-        const auto box = juce::Rectangle<float>(11.4f, 3.4f, 1.2f, 2.4f).transformedBy(
-            juce::AffineTransform::scale(s)).getSmallestIntegerContainer();
+        const auto box = juce::Rectangle<float>(11.4f, 3.4f, 1.2f, 2.4f)
+                             .transformedBy(juce::AffineTransform::scale(s))
+                             .getSmallestIntegerContainer();
         int tickPixels = 0;
         for (int y = box.getY(); y < box.getBottom(); ++y)
             for (int x = box.getX(); x < box.getRight(); ++x)
@@ -60,9 +63,10 @@ TEST(ProductMark, TickOnlyAboveTwentyFourAndAHalfPixels)
 TEST(ProductMark, WithoutBackgroundPaintsOnlyTheKeysTickAndNeedle)
 {
     // At 96 px one unit is 4 pixels. Allowed: each shape's design bounds plus one pixel.
-    const auto image = render(120, 120, [](juce::Graphics& g) {
-        vp::drawMark(g, {0.0f, 0.0f, 96.0f, 96.0f}, false);
-    });
+    const auto image = render(120, 120,
+                              [](juce::Graphics& g) {
+                                  vp::drawMark(g, {0.0f, 0.0f, 96.0f, 96.0f}, false);
+                              });
     const juce::Rectangle<float> shapes[]{{4.2f, 7.0f, 4.8f, 12.4f},
                                           {15.0f, 7.0f, 4.8f, 12.4f},
                                           {11.4f, 3.4f, 1.2f, 2.4f},
@@ -84,9 +88,10 @@ TEST(ProductMark, WithoutBackgroundPaintsOnlyTheKeysTickAndNeedle)
 
 TEST(ProductMark, NeedleAndPivotDotAreSolidAccent)
 {
-    const auto image = render(96, 96, [](juce::Graphics& g) {
-        vp::drawMark(g, {0.0f, 0.0f, 96.0f, 96.0f}, true);
-    });
+    const auto image = render(96, 96,
+                              [](juce::Graphics& g) {
+                                  vp::drawMark(g, {0.0f, 0.0f, 96.0f, 96.0f}, true);
+                              });
     // Pivot dot centre (12, 19.4) lies on the needle's stroke too: the overlap must not cancel.
     EXPECT_TRUE(near(image.getPixelAt(48, 77), vp::accent, 0));
     EXPECT_TRUE(near(image.getPixelAt(43, 77), vp::accent, 0)); // dot only
@@ -96,9 +101,10 @@ TEST(ProductMark, NeedleAndPivotDotAreSolidAccent)
 
 TEST(ProductMark, FollowsTheAreaOrigin)
 {
-    const auto image = render(100, 100, [](juce::Graphics& g) {
-        vp::drawMark(g, {40.0f, 30.0f, 48.0f, 60.0f}, true);
-    });
+    const auto image = render(100, 100,
+                              [](juce::Graphics& g) {
+                                  vp::drawMark(g, {40.0f, 30.0f, 48.0f, 60.0f}, true);
+                              });
     EXPECT_EQ(qtest::paintedCount(image, {0, 0, 40, 100}), 0);
     EXPECT_EQ(qtest::paintedCount(image, {0, 0, 100, 30}), 0);
     EXPECT_EQ(qtest::paintedCount(image, {0, 78, 100, 22}), 0); // 48 high, not 60
@@ -107,9 +113,10 @@ TEST(ProductMark, FollowsTheAreaOrigin)
 
 TEST(BrandMark, BodyAndSparkColoursInsideItsSquare)
 {
-    const auto image = render(96, 48, [](juce::Graphics& g) {
-        vp::drawBrandMark(g, {0.0f, 0.0f, 96.0f, 48.0f});
-    });
+    const auto image = render(96, 48,
+                              [](juce::Graphics& g) {
+                                  vp::drawBrandMark(g, {0.0f, 0.0f, 96.0f, 48.0f});
+                              });
     int body = 0, spark = 0;
     for (int y = 0; y < 48; ++y)
         for (int x = 0; x < 96; ++x)
@@ -145,15 +152,16 @@ TEST(Palette, LinesOverBackgroundAreFaintWarmGreyNotWhite)
 {
     for (const auto& [line, alpha] : {std::pair{vp::line, 20}, std::pair{vp::line2, 38}})
     {
-        const auto image = render(4, 4, [line](juce::Graphics& g) {
-            g.fillAll(vp::bg);
-            g.setColour(line);
-            g.fillRect(0, 0, 4, 4);
-        });
+        const auto image = render(4, 4,
+                                  [line](juce::Graphics& g)
+                                  {
+                                      g.fillAll(vp::bg);
+                                      g.setColour(line);
+                                      g.fillRect(0, 0, 4, 4);
+                                  });
         const auto blended = image.getPixelAt(2, 2);
-        const auto expect = [alpha](juce::uint8 under) {
-            return juce::roundToInt(under + (255 - under) * alpha / 255.0);
-        };
+        const auto expect = [alpha](juce::uint8 under)
+        { return juce::roundToInt(under + (255 - under) * alpha / 255.0); };
         EXPECT_EQ(blended.getAlpha(), 255);
         EXPECT_NEAR(blended.getRed(), expect(vp::bg.getRed()), 1);
         EXPECT_NEAR(blended.getGreen(), expect(vp::bg.getGreen()), 1);

@@ -25,10 +25,10 @@ inline int alphaAt(const juce::Image& image, int x, int y)
 // True when each channel of a and b differs by at most `tolerance`.
 inline bool near(juce::Colour a, juce::Colour b, int tolerance = 3)
 {
-    return std::abs(a.getRed() - b.getRed()) <= tolerance
-           && std::abs(a.getGreen() - b.getGreen()) <= tolerance
-           && std::abs(a.getBlue() - b.getBlue()) <= tolerance
-           && std::abs(a.getAlpha() - b.getAlpha()) <= tolerance;
+    return std::abs(a.getRed() - b.getRed()) <= tolerance &&
+           std::abs(a.getGreen() - b.getGreen()) <= tolerance &&
+           std::abs(a.getBlue() - b.getBlue()) <= tolerance &&
+           std::abs(a.getAlpha() - b.getAlpha()) <= tolerance;
 }
 
 // The most opaque pixel in `area`: for text, a pixel the glyphs fully cover.

@@ -39,16 +39,15 @@ protected:
 
     juce::Image background(juce::TextButton& b, bool hover, bool down)
     {
-        return render(b.getWidth(), b.getHeight(), [&](juce::Graphics& g) {
-            lf.drawButtonBackground(g, b, juce::Colours::red, hover, down);
-        });
+        return render(b.getWidth(), b.getHeight(),
+                      [&](juce::Graphics& g)
+                      { lf.drawButtonBackground(g, b, juce::Colours::red, hover, down); });
     }
 
     juce::Image text(juce::TextButton& b, bool hover, bool down)
     {
-        return render(b.getWidth(), b.getHeight(), [&](juce::Graphics& g) {
-            lf.drawButtonText(g, b, hover, down);
-        });
+        return render(b.getWidth(), b.getHeight(),
+                      [&](juce::Graphics& g) { lf.drawButtonText(g, b, hover, down); });
     }
 
     // Length of the run of painted pixels along row y (or column x when vertical).
@@ -129,9 +128,8 @@ TEST_F(Widgets, ButtonFillAndOutlineByState)
         else
         {
             // Row 0 holds the outline (stroked along y = 0.5) over half a pixel of fill.
-            const juce::Colour over =
-                juce::Colours::white.withAlpha(c.fill * 0.5f).overlaidWith(
-                    juce::Colours::white.withAlpha(c.outline));
+            const juce::Colour over = juce::Colours::white.withAlpha(c.fill * 0.5f)
+                                          .overlaidWith(juce::Colours::white.withAlpha(c.outline));
             EXPECT_NEAR(alphaAt(image, 48, 0), over.getAlpha(), 3);
         }
     }
@@ -200,16 +198,16 @@ TEST_F(Widgets, ToggleTrackKnobAndLabel)
         t.setLookAndFeel(&lf);
         t.setSize(120, 24);
         t.setToggleState(c.on, juce::dontSendNotification);
-        const auto image = render(120, 24, [&](juce::Graphics& g) {
-            lf.drawToggleButton(g, t, c.hover, false);
-        });
+        const auto image =
+            render(120, 24, [&](juce::Graphics& g) { lf.drawToggleButton(g, t, c.hover, false); });
         // Track 28 x 16 from x 1, y 4; knob 12 across, centred 8 in from one end.
-        EXPECT_TRUE(near(image.getPixelAt(c.on ? 4 : 25, 12), c.trackColour.withAlpha(c.trackAlpha)));
+        EXPECT_TRUE(
+            near(image.getPixelAt(c.on ? 4 : 25, 12), c.trackColour.withAlpha(c.trackAlpha)));
         EXPECT_TRUE(near(image.getPixelAt(c.knobX, 12), c.knob, 1));
         EXPECT_EQ(alphaAt(image, 15, 2), 0);
         EXPECT_EQ(alphaAt(image, 15, 21), 0);
-        EXPECT_TRUE(near(rgb(mostOpaque(image, {38, 0, 82, 24})),
-                         c.on || c.hover ? vp::text : vp::muted));
+        EXPECT_TRUE(
+            near(rgb(mostOpaque(image, {38, 0, 82, 24})), c.on || c.hover ? vp::text : vp::muted));
         EXPECT_EQ(qtest::paintedCount(image, {30, 0, 8, 24}), 0); // label starts at 38
         t.setLookAndFeel(nullptr);
     }
@@ -224,9 +222,8 @@ TEST_F(Widgets, ToggleNarrowerThan38ShowsNoLabel)
         t.setLookAndFeel(&lf);
         t.setSize(width, 24);
         // Painted into a wider image: a label squeezed into a negative width would show.
-        const auto image = render(160, 24, [&](juce::Graphics& g) {
-            lf.drawToggleButton(g, t, true, false);
-        });
+        const auto image =
+            render(160, 24, [&](juce::Graphics& g) { lf.drawToggleButton(g, t, true, false); });
         EXPECT_EQ(qtest::paintedCount(image, {30, 0, 130, 24}), 0);
         EXPECT_GT(qtest::paintedCount(image, {0, 0, 30, 24}), 300); // the switch is there
         t.setLookAndFeel(nullptr);
@@ -239,10 +236,13 @@ TEST_F(Widgets, MenuSeparatorLineSitsAtRowTopPlusHalfInIntegers)
     {
         SCOPED_TRACE(height);
         const int top = 20;
-        const auto image = render(100, 60, [&](juce::Graphics& g) {
-            lf.drawPopupMenuItem(g, {0, top, 100, height}, true, true, true, true, true, "Item",
-                                 "Ctrl+S", nullptr, nullptr);
-        });
+        const auto image =
+            render(100, 60,
+                   [&](juce::Graphics& g)
+                   {
+                       lf.drawPopupMenuItem(g, {0, top, 100, height}, true, true, true, true, true,
+                                            "Item", "Ctrl+S", nullptr, nullptr);
+                   });
         const int lineY = top + offset;
         EXPECT_TRUE(near(image.getPixelAt(10, lineY), vp::line, 1));
         EXPECT_TRUE(near(image.getPixelAt(89, lineY), vp::line, 1));
@@ -268,25 +268,31 @@ TEST_F(Widgets, MenuItemTextColourByState)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const auto image = render(200, 30, [&](juce::Graphics& g) {
-            lf.drawPopupMenuItem(g, {0, 0, 200, 30}, false, c.active, c.highlighted, c.ticked,
-                                 false, "MMMM", {}, nullptr, nullptr);
-        });
+        const auto image =
+            render(200, 30,
+                   [&](juce::Graphics& g)
+                   {
+                       lf.drawPopupMenuItem(g, {0, 0, 200, 30}, false, c.active, c.highlighted,
+                                            c.ticked, false, "MMMM", {}, nullptr, nullptr);
+                   });
         // Text starts at 2 + 26; the highlight (white at 0.07) lies under it when active.
         const auto under = c.active && c.highlighted ? juce::Colours::white.withAlpha(0.07f)
                                                      : juce::Colours::transparentBlack;
         EXPECT_TRUE(near(mostOpaque(image, {28, 1, 60, 28}), under.overlaidWith(c.colour)))
             << mostOpaque(image, {28, 1, 60, 28}).toString();
-        EXPECT_EQ(qtest::paintedCount(image, {0, 0, 28, 30}) > 0, c.ticked || (c.active && c.highlighted));
+        EXPECT_EQ(qtest::paintedCount(image, {0, 0, 28, 30}) > 0,
+                  c.ticked || (c.active && c.highlighted));
     }
 }
 
 TEST_F(Widgets, MenuItemTickSubmenuAndShortcut)
 {
-    const auto image = render(200, 30, [&](juce::Graphics& g) {
-        lf.drawPopupMenuItem(g, {0, 0, 200, 30}, false, true, false, true, true, "Item",
-                             "Ctrl+S", nullptr, nullptr);
-    });
+    const auto image = render(200, 30,
+                              [&](juce::Graphics& g)
+                              {
+                                  lf.drawPopupMenuItem(g, {0, 0, 200, 30}, false, true, false, true,
+                                                       true, "Item", "Ctrl+S", nullptr, nullptr);
+                              });
     // Inset (2, 1, 196, 28), middle 15: dot 5 across at x 12, chevron at x 184.
     EXPECT_TRUE(near(image.getPixelAt(14, 15), vp::text, 1));
     EXPECT_EQ(alphaAt(image, 14, 11), 0);
@@ -302,9 +308,8 @@ TEST_F(Widgets, PopupMenuIsATransparentWindowWithItsOwnShadowedCard)
     EXPECT_EQ(lf.findColour(juce::PopupMenu::backgroundColourId).getAlpha(), 0);
     EXPECT_EQ(lf.getPopupMenuBorderSize(), 8);
 
-    const auto image = render(200, 100, [&](juce::Graphics& g) {
-        lf.drawPopupMenuBackground(g, 200, 100);
-    });
+    const auto image =
+        render(200, 100, [&](juce::Graphics& g) { lf.drawPopupMenuBackground(g, 200, 100); });
     EXPECT_TRUE(near(image.getPixelAt(100, 50), vp::cardHi, 0));
     // Outside the card only the shadow shows: black, translucent, heavier below than above.
     const auto below = image.getPixelAt(100, 98);
@@ -322,8 +327,9 @@ TEST_F(Widgets, MenuAndComboMeasures)
     EXPECT_EQ(w, 40);
     EXPECT_EQ(h, 9);
     lf.getIdealPopupMenuItemSize("Hicaz Humayun", false, 25, w, h);
-    EXPECT_EQ(w, static_cast<int>(vp::font(13.0f, vp::Weight::regular)
-                                      .getStringWidthFloat("Hicaz Humayun")) + 64);
+    EXPECT_EQ(w, static_cast<int>(
+                     vp::font(13.0f, vp::Weight::regular).getStringWidthFloat("Hicaz Humayun")) +
+                     64);
     EXPECT_EQ(h, 30);
 
     juce::ComboBox box;
@@ -345,12 +351,14 @@ TEST_F(Widgets, ComboBoxFillOutlineAndArrow)
     for (const bool down : {false, true})
     {
         SCOPED_TRACE(down);
-        const auto image = render(150, 28, [&](juce::Graphics& g) {
-            lf.drawComboBox(g, 150, 28, down, 0, 0, 150, 28, box);
-        });
+        const auto image = render(150, 28,
+                                  [&](juce::Graphics& g)
+                                  { lf.drawComboBox(g, 150, 28, down, 0, 0, 150, 28, box); });
         EXPECT_NEAR(alphaAt(image, 60, 14), down ? alphaOf(0.08f) : 0, 1);
-        EXPECT_NEAR(alphaAt(image, 60, 0), juce::Colours::white.withAlpha(down ? 0.04f : 0.0f)
-                                               .overlaidWith(vp::line2).getAlpha(), 3);
+        EXPECT_NEAR(
+            alphaAt(image, 60, 0),
+            juce::Colours::white.withAlpha(down ? 0.04f : 0.0f).overlaidWith(vp::line2).getAlpha(),
+            3);
         // Chevron centred at (134, 14), muted while the mouse is elsewhere.
         EXPECT_TRUE(near(rgb(mostOpaque(image, {129, 11, 11, 7})), vp::muted, 3));
         EXPECT_NEAR(alphaAt(image, 134, 9), down ? alphaOf(0.08f) : 0, 1);
@@ -363,10 +371,12 @@ TEST_F(Widgets, TextFieldWellAndOutline)
     juce::TextEditor field;
     field.setLookAndFeel(&lf);
     field.setSize(100, 28);
-    const auto image = render(100, 28, [&](juce::Graphics& g) {
-        lf.fillTextEditorBackground(g, 100, 28, field);
-        lf.drawTextEditorOutline(g, 100, 28, field);
-    });
+    const auto image = render(100, 28,
+                              [&](juce::Graphics& g)
+                              {
+                                  lf.fillTextEditorBackground(g, 100, 28, field);
+                                  lf.drawTextEditorOutline(g, 100, 28, field);
+                              });
     EXPECT_TRUE(near(image.getPixelAt(50, 14), vp::well, 0));
     EXPECT_TRUE(near(image.getPixelAt(50, 0), vp::well.overlaidWith(vp::line), 1));
     EXPECT_LT(alphaAt(image, 0, 0), 128); // rounded corner
@@ -375,9 +385,8 @@ TEST_F(Widgets, TextFieldWellAndOutline)
 
 TEST_F(Widgets, TooltipCardBorderAndText)
 {
-    const auto image = render(160, 40, [&](juce::Graphics& g) {
-        lf.drawTooltip(g, "Karar", 160, 40);
-    });
+    const auto image =
+        render(160, 40, [&](juce::Graphics& g) { lf.drawTooltip(g, "Karar", 160, 40); });
     const auto border = vp::cardHi.overlaidWith(vp::line);
     EXPECT_TRUE(near(image.getPixelAt(0, 0), border, 1)); // square corner
     EXPECT_TRUE(near(image.getPixelAt(159, 20), border, 1));

@@ -99,7 +99,8 @@ void textButtons(Sheet& s)
             b.setLookAndFeel(&s.lf);
             if (kind.property != nullptr)
                 b.getProperties().set(kind.property, true);
-            b.setSize(kind.width, kind.property != nullptr && juce::String(kind.property) == "glyph" ? 24 : 30);
+            b.setSize(kind.width,
+                      kind.property != nullptr && juce::String(kind.property) == "glyph" ? 24 : 30);
             if (col < 4)
                 setUp(b, kStates[static_cast<size_t>(col)], false);
             else
@@ -268,20 +269,33 @@ void menuAndTooltip(Sheet& s)
 void palette(Sheet& s)
 {
     s.heading("Palette");
-    const std::pair<const char*, juce::Colour> colours[]{
-        {"bg", vp::bg},           {"card", vp::card},       {"cardHi", vp::cardHi},
-        {"well", vp::well},       {"line", vp::line},       {"line2", vp::line2},
-        {"text", vp::text},       {"muted", vp::muted},     {"faint", vp::faint},
-        {"accent", vp::accent},   {"accentHi", vp::accentHi}, {"accentInk", vp::accentInk},
-        {"ok", vp::ok},           {"err", vp::err},         {"keyWhite", vp::keyWhite},
-        {"keyWhiteDk", vp::keyWhiteDk}, {"keyBlack", vp::keyBlack}, {"keyBlackDk", vp::keyBlackDk},
-        {"inkOnKey", vp::inkOnKey}, {"greyOnKey", vp::greyOnKey}};
+    const std::pair<const char*, juce::Colour> colours[]{{"bg", vp::bg},
+                                                         {"card", vp::card},
+                                                         {"cardHi", vp::cardHi},
+                                                         {"well", vp::well},
+                                                         {"line", vp::line},
+                                                         {"line2", vp::line2},
+                                                         {"text", vp::text},
+                                                         {"muted", vp::muted},
+                                                         {"faint", vp::faint},
+                                                         {"accent", vp::accent},
+                                                         {"accentHi", vp::accentHi},
+                                                         {"accentInk", vp::accentInk},
+                                                         {"ok", vp::ok},
+                                                         {"err", vp::err},
+                                                         {"keyWhite", vp::keyWhite},
+                                                         {"keyWhiteDk", vp::keyWhiteDk},
+                                                         {"keyBlack", vp::keyBlack},
+                                                         {"keyBlackDk", vp::keyBlackDk},
+                                                         {"inkOnKey", vp::inkOnKey},
+                                                         {"greyOnKey", vp::greyOnKey}};
     int i = 0;
     for (const auto& [name, colour] : colours)
     {
         const int x = 16 + (i % 10) * 82, top = s.y + (i / 10) * 44;
         juce::Path chip;
-        chip.addRoundedRectangle(static_cast<float>(x), static_cast<float>(top), 74.0f, 22.0f, 5.0f);
+        chip.addRoundedRectangle(static_cast<float>(x), static_cast<float>(top), 74.0f, 22.0f,
+                                 5.0f);
         s.g.setColour(colour);
         s.g.fillPath(chip);
         s.g.setColour(vp::line2);
@@ -305,9 +319,11 @@ void faces(Sheet& s)
     {
         s.g.setColour(vp::text);
         s.g.setFont(vp::font(17.0f, weight));
-        s.g.drawText(juce::String::fromUTF8("Geist ") + name
-                         + juce::String::fromUTF8("  Rast Hicaz U\xc5\x9f\xc5\x9f\x61k  +12 \xe2\x88\x92" "45 \xe2\x99\xaf 0123456789"),
-                     16, s.y, kWidth - 32, 24, juce::Justification::centredLeft);
+        s.g.drawText(
+            juce::String::fromUTF8("Geist ") + name +
+                juce::String::fromUTF8("  Rast Hicaz U\xc5\x9f\xc5\x9f\x61k  +12 \xe2\x88\x92"
+                                       "45 \xe2\x99\xaf 0123456789"),
+            16, s.y, kWidth - 32, 24, juce::Justification::centredLeft);
         s.y += 26;
     }
     s.y += 8;
@@ -373,8 +389,8 @@ int main(int argc, char* argv[])
         std::cout << "sheet height used: " << sheet.y << "\n";
     }
 
-    const juce::File out = juce::File::getCurrentWorkingDirectory().getChildFile(
-        juce::String::fromUTF8(argv[1]));
+    const juce::File out =
+        juce::File::getCurrentWorkingDirectory().getChildFile(juce::String::fromUTF8(argv[1]));
     out.getParentDirectory().createDirectory();
     out.deleteFile();
     juce::FileOutputStream stream(out);
