@@ -107,10 +107,16 @@ public:
 protected:
     bool loadGlyphIfPossible(juce::juce_wchar c) override
     {
+        // JUCE asks again on every draw of a character we declined.
+        if (lacking.contains(c))
+            return false;
         float width = 0.0f;
         const juce::Path shape = glyphOf(c, width);
         if (width == missingWidth && shape == missingShape)
+        {
+            lacking.add(c);
             return false;
+        }
         addGlyph(c, shape, width);
         return true;
     }
@@ -131,6 +137,7 @@ private:
     juce::Typeface::Ptr inner;
     juce::Path missingShape;
     float missingWidth = 0.0f;
+    juce::SortedSet<juce::juce_wchar> lacking;
 };
 } // namespace
 
