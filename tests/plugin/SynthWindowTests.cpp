@@ -10,14 +10,17 @@ using namespace std::chrono_literals;
 
 namespace
 {
-/** An in-process instrument copy with one parameter and JUCE's generic editor. */
+/** A plain editor of a fixed size. */
+struct SmallEditor : juce::AudioProcessorEditor
+{
+    explicit SmallEditor(juce::AudioProcessor& p) : juce::AudioProcessorEditor(p) { setSize(320, 200); }
+};
+
+/** An in-process instrument copy whose sound is one number, with an editor of its own. */
 class EditorCopy : public juce::AudioPluginInstance
 {
 public:
-    EditorCopy() : juce::AudioPluginInstance(BusesProperties().withOutput("Out", juce::AudioChannelSet::stereo(), true))
-    {
-        addParameter(level = new juce::AudioParameterFloat(juce::ParameterID{"level", 1}, "Level", 0.0f, 1.0f, 0.5f));
-    }
+    EditorCopy() : juce::AudioPluginInstance(BusesProperties().withOutput("Out", juce::AudioChannelSet::stereo(), true)) {}
     void fillInPluginDescription(juce::PluginDescription& d) const override { d.name = "Editor Synth"; }
     const juce::String getName() const override { return "Editor Synth"; }
     void prepareToPlay(double, int) override {}
@@ -27,7 +30,7 @@ public:
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }
     bool hasEditor() const override { return true; }
-    juce::AudioProcessorEditor* createEditor() override { return new juce::GenericAudioProcessorEditor(*this); }
+    juce::AudioProcessorEditor* createEditor() override { return new SmallEditor(*this); }
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram(int) override {}
@@ -40,7 +43,6 @@ public:
             std::memcpy(&value, data, sizeof value);
     }
 
-    juce::AudioParameterFloat* level = nullptr;
     float value = 0.5f;
 };
 
@@ -87,7 +89,8 @@ TEST(SynthWindow, ShowsTheMasterCopysEditorAndSyncsWhenClosed)
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->isAlwaysOnTop());
-    EXPECT_NE(dynamic_cast<juce::GenericAudioProcessorEditor*>(window->getContentComponent()), nullptr);
+    EXPECT_NE(dynamic_cast<SmallEditor*>(window->getContentComponent()), nullptr);
+    EXPECT_EQ(window->getContentComponent()->getWidth(), 320);
 
     p.openSynthEditor(); // brings the same window forward
     EXPECT_EQ(windowTitled("Editor Synth (master copy)"), window);
