@@ -1,64 +1,42 @@
 #include "app/engine/ChannelRotator.h"
 
-#include <algorithm>
-#include <cmath>
+#include <limits>
 
 namespace vexa
 {
-bool ChannelRotator::anyActive() const
-{
-    for (int ch = firstChannel; ch <= lastChannel; ++ch)
-        if (slots[static_cast<std::size_t>(ch)].active)
-            return true;
-    return false;
-}
-
 int ChannelRotator::chooseChannel(bool& stolen) const
 {
-    int freeChannel = -1;
-    int oldestChannel = -1;
-    for (int ch = firstChannel; ch <= lastChannel; ++ch)
+    unsigned candidates = memberChannels() & ~static_cast<unsigned>(activeChannels);
+    stolen = candidates == 0;
+    if (stolen)
+        candidates = memberChannels() & activeChannels;
+
+    // Ascending order with a strict comparison keeps the lower channel on equal stamps.
+    int best = -1;
+    auto bestStamp = std::numeric_limits<std::uint64_t>::max();
+    for (; candidates != 0; candidates &= candidates - 1)
     {
-        const auto& slot = slots[static_cast<std::size_t>(ch)];
-        // Strict comparisons keep the lower channel on equal stamps.
-        if (!slot.active)
+        const int ch = std::countr_zero(candidates);
+        const auto stamp = slots[static_cast<std::size_t>(ch)].stamp;
+        if (best < 0 || stamp < bestStamp)
         {
-            if (freeChannel < 0 || slot.stamp < slots[static_cast<std::size_t>(freeChannel)].stamp)
-                freeChannel = ch;
-        }
-        else if (oldestChannel < 0
-                 || slot.stamp < slots[static_cast<std::size_t>(oldestChannel)].stamp)
-        {
-            oldestChannel = ch;
+            best = ch;
+            bestStamp = stamp;
         }
     }
-    stolen = freeChannel < 0;
-    return stolen ? oldestChannel : freeChannel;
-}
-
-void ChannelRotator::assign(int channel, int key, int note)
-{
-    auto& slot = slots[static_cast<std::size_t>(channel)];
-    slot.active = true;
-    slot.key = key;
-    slot.note = note;
-    slot.stamp = ++counter;
+    return best;
 }
 
 int ChannelRotator::channelOf(int key) const
 {
-    for (int ch = firstChannel; ch <= lastChannel; ++ch)
+    for (unsigned pending = keyChannels[static_cast<std::size_t>(key & 0x7F)]; pending != 0;
+         pending &= pending - 1)
     {
-        const auto& slot = slots[static_cast<std::size_t>(ch)];
-        if (slot.active && slot.key == key)
+        const int ch = std::countr_zero(pending);
+        if (slots[static_cast<std::size_t>(ch)].key == key)
             return ch;
     }
     return -1;
 }
 
-int ChannelRotator::bendValue(double semitones) const
-{
-    const double steps = std::round(semitones / bendRange * 8192.0);
-    return static_cast<int>(std::clamp(steps + 8192.0, 0.0, 16383.0));
-}
 } // namespace vexa

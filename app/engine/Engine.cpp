@@ -27,6 +27,7 @@ Engine::Engine(juce::PropertiesFile& settingsFile, std::unique_ptr<MidiPorts> mi
         // A stored value we do not know behaves as the default, as a chosen one would.
         outputMode = stored == "mts" || stored == "mpe" ? stored : juce::String("auto");
         mpeActive = outputMode != "mts";
+        installLiveTable(liveTable);
         openPort();
     }
 
@@ -113,27 +114,6 @@ void Engine::configureZone()
         send3(0xB0, 0x65, 0x7F);
         send3(0xB0, 0x64, 0x7F);
     }
-}
-
-void Engine::send(const std::uint8_t* bytes, std::size_t size)
-{
-    if (output == nullptr)
-        return;
-    output->send(bytes, size);
-    if (onSent)
-    {
-        // The reserve covers every short message; only long system exclusive grows it.
-        sentCopy.assign(bytes, bytes + size);
-        onSent(sentCopy);
-    }
-}
-
-void Engine::send3(int status, int data1, int data2)
-{
-    const std::uint8_t bytes[3] = {static_cast<std::uint8_t>(status),
-                                   static_cast<std::uint8_t>(data1),
-                                   static_cast<std::uint8_t>(data2)};
-    send(bytes, 3);
 }
 
 void Engine::releaseAllMpeNotes()

@@ -8,6 +8,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -115,6 +116,7 @@ private:
     void registerMaster();
     void leaveMaster();
     void writeLog(const juce::String& line) const;
+    void installLiveTable(const vexa::TuningTable& table); // note lock held
     /** Devices named like the application's own port, never opened nor listed. */
     static bool isOwnPort(const juce::String& deviceName);
 
@@ -124,6 +126,7 @@ private:
 
     mutable std::mutex noteLock;
     vexa::TuningTable liveTable;
+    std::array<double, 128> livePitch{}; // k + liveTable[k] / 100, worked out off the note path
     vexa::ChannelRotator rotator;
     std::unique_ptr<MidiOutputPort> output;
     bool mpeActive = true;

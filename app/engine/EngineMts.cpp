@@ -37,7 +37,7 @@ void Engine::setTuning(const vexa::TuningTable& table, const juce::String& name,
     karar = tonic;
     {
         std::lock_guard lock(noteLock);
-        liveTable = table;
+        installLiveTable(table);
     }
     if (mtsState == "master")
     {

@@ -1,8 +1,38 @@
-// Engine: the note path, MPE or plain. Runs on MIDI input threads and the message thread.
+// Engine: the note path, MPE or plain, and the send primitive. Runs on MIDI input threads and
+// the message thread.
 #include "app/engine/Engine.h"
 
 #include <algorithm>
-#include <cmath>
+
+// The one way out to the port; here beside the note path, which calls it most.
+void Engine::send(const std::uint8_t* bytes, std::size_t size)
+{
+    if (output == nullptr)
+        return;
+    output->send(bytes, size);
+    if (onSent)
+    {
+        // The reserve covers every short message; only long system exclusive grows it.
+        sentCopy.assign(bytes, bytes + size);
+        onSent(sentCopy);
+    }
+}
+
+void Engine::send3(int status, int data1, int data2)
+{
+    const std::uint8_t bytes[3] = {static_cast<std::uint8_t>(status),
+                                   static_cast<std::uint8_t>(data1),
+                                   static_cast<std::uint8_t>(data2)};
+    send(bytes, 3);
+}
+
+void Engine::installLiveTable(const vexa::TuningTable& table)
+{
+    liveTable = table;
+    // The target pitch of every key in semitones, so that a note needs no division for it.
+    for (std::size_t k = 0; k < livePitch.size(); ++k)
+        livePitch[k] = static_cast<double>(k) + table[k] / 100.0;
+}
 
 // Real-time: takes the note lock for the whole note, allocates nothing.
 void Engine::noteOn(int key, int velocity)
@@ -23,11 +53,12 @@ void Engine::noteOn(int key, int velocity)
     // A key pressed again before its release is retriggered, never doubled.
     rotator.noteOff(k, sendOff);
 
-    const double x = k + liveTable[static_cast<std::size_t>(k)] / 100.0;
-    const double rounded = std::round(x);
-    if (!(rounded >= 0.0 && rounded <= 127.0))
+    const double x = livePitch[static_cast<std::size_t>(k)];
+    if (!(x > -1.0 && x < 128.0)) // also NaN
         return;
-    const int n = static_cast<int>(rounded);
+    const auto n = static_cast<int>(vexa::roundHalfAway(x));
+    if (n < 0 || n > 127)
+        return;
 
     // A synthesiser that started listening after the set-up never received it; repeat it
     // before a note when nothing sounds and it has not gone out for a second.

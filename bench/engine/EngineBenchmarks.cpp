@@ -5,7 +5,7 @@
 
 #include <atomic>
 #include <benchmark/benchmark.h>
-#include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -30,6 +30,14 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace
 {
+// Thread CPU time: the figures stay comparable when other work shares the machine.
+double cpuNanoseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
+
 // A port that takes the bytes and drops them.
 class DiscardingOutput final : public MidiOutputPort
 {
@@ -85,17 +93,16 @@ double floorNanoseconds()
         std::mutex lock;
         std::uint8_t source[6] = {0xE1, 0x16, 0x3B, 0x91, 0x40, 0x64};
         std::uint8_t target[6];
-        constexpr int kRounds = 5'000'000;
-        const auto t0 = std::chrono::steady_clock::now();
+        constexpr int kRounds = 20'000'000;
+        const double t0 = cpuNanoseconds();
         for (int i = 0; i < kRounds; ++i)
         {
             std::lock_guard guard(lock);
-            source[0] = static_cast<std::uint8_t>(i);
+            source[0] = static_cast<std::uint8_t>(i + 1);
             std::memcpy(target, source, sizeof target);
             benchmark::DoNotOptimize(target);
         }
-        const auto t1 = std::chrono::steady_clock::now();
-        return std::chrono::duration<double, std::nano>(t1 - t0).count() / kRounds;
+        return (cpuNanoseconds() - t0) / kRounds;
     }();
     return ns;
 }
@@ -105,9 +112,11 @@ void BM_Floor_LockAndCopySixBytes(benchmark::State& state)
     std::mutex lock;
     std::uint8_t source[6] = {0xE1, 0x16, 0x3B, 0x91, 0x40, 0x64};
     std::uint8_t target[6];
+    std::uint8_t i = 0;
     for (auto _ : state)
     {
         std::lock_guard guard(lock);
+        source[0] = ++i;
         std::memcpy(target, source, sizeof target);
         benchmark::DoNotOptimize(target);
     }
@@ -123,16 +132,14 @@ void BM_NotePath(benchmark::State& state)
     for (int i = 0; i < held; ++i)
         rig.engine->noteOn(40 + i, 100);
     int key = 70;
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = cpuNanoseconds();
     for (auto _ : state)
     {
         rig.engine->noteOn(key, 100);
         rig.engine->noteOff(key);
         key = key == 90 ? 70 : key + 1;
     }
-    const auto t1 = std::chrono::steady_clock::now();
-    const double perNote = std::chrono::duration<double, std::nano>(t1 - t0).count()
-                           / static_cast<double>(state.iterations());
+    const double perNote = (cpuNanoseconds() - t0) / static_cast<double>(state.iterations());
     state.counters["ns_per_note"] = perNote;
     state.counters["floor_ns"] = floorNanoseconds();
     state.counters["ratio_to_floor"] = perNote / floorNanoseconds();
@@ -161,11 +168,11 @@ void BM_NoteRecordDelivery(benchmark::State& state)
             rig.engine->handleIncomingMidiMessage(nullptr, off);
         }
         const long before = allocations.load();
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = cpuNanoseconds();
         state.ResumeTiming();
         rig.engine->timerCallback();
         state.PauseTiming();
-        tickNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+        tickNs += cpuNanoseconds() - t0;
         tickAllocations += allocations.load() - before;
         state.ResumeTiming();
     }
