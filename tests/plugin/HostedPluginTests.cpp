@@ -63,13 +63,12 @@ TEST(HostedQantrelHost, PlaysTheTestInstrumentInTuneThroughItsSavedState)
     const auto vst3State = asVst3State(state);
     host->setStateInformation(vst3State.getData(), static_cast<int>(vst3State.getSize()));
 
-    // The plug-in creates its copies on its own message thread; hold a note until it sounds.
-    juce::MidiBuffer on;
-    on.addEvent(juce::MidiMessage::noteOn(1, 60, static_cast<juce::uint8>(100)), 0);
+    // The plug-in creates its copies on its own message thread; strike a note until it sounds.
     const bool sounding = qtest::runUntil([&]
     {
-        const auto out = qtest::render(*host, on, qtest::kBlock);
-        on.clear();
+        juce::MidiBuffer on;
+        on.addEvent(juce::MidiMessage::noteOn(1, 60, static_cast<juce::uint8>(100)), 0);
+        const auto out = qtest::render(*host, on, 4 * qtest::kBlock);
         for (float s : out)
             if (s != 0.0f)
                 return true;
