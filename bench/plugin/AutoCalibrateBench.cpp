@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <utility>
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <unistd.h>
@@ -54,7 +55,7 @@ void BM_AutoCalibrate(benchmark::State& state)
         loaded.p.autoCalibrate();
         benchmark::DoNotOptimize(loaded.p.bend);
     }
-    state.counters["bend"] = loaded.p.bend;
+    state.SetLabel(loaded.p.statusText.toStdString());
 }
 
 // The floor: the same instance creation, preparation and blocks, without pitch measurement.
@@ -71,7 +72,7 @@ void BM_CreateAndRenderOnly(benchmark::State& state)
         instance->prepareToPlay(kRate, kBlock);
         juce::AudioBuffer<float> buffer(2, kBlock);
         juce::MidiBuffer midi;
-        for (int note = 0; note < 2; ++note)
+        for (int note = 0; note < 3; ++note) // centre, full and quarter deflection
         {
             midi.addEvent(juce::MidiMessage::noteOn(1, 69, static_cast<juce::uint8>(100)), 0);
             for (int b = 0; b < blocksPerNote; ++b)
@@ -99,7 +100,10 @@ public:
     {
         for (const auto& r : runs)
             if (r.run_type == Run::RT_Iteration)
-                ms[r.benchmark_name()] = r.GetAdjustedRealTime() * (r.time_unit == benchmark::kMillisecond ? 1.0 : 1e-6);
+            {
+                const double scale = r.time_unit == benchmark::kMillisecond ? 1.0 : 1e-6;
+                ms[r.benchmark_name()] = {r.GetAdjustedRealTime() * scale, r.GetAdjustedCPUTime() * scale};
+            }
         ConsoleReporter::ReportRuns(runs);
     }
 
@@ -114,13 +118,15 @@ public:
         };
         const auto a = find("BM_AutoCalibrate"), b = find("BM_CreateAndRenderOnly");
         if (a != ms.end())
-            std::printf("autoCalibrate with the test instrument: %.2f ms\n", a->second);
-        if (a != ms.end() && b != ms.end() && b->second > 0)
-            std::printf("autoCalibrate / create and render only = %.3f\n", a->second / b->second);
+            std::printf("autoCalibrate with the test instrument: %.2f ms (%.2f ms CPU)\n", a->second.first,
+                        a->second.second);
+        // CPU time: the calibration runs on one thread, and wall time also counts a busy machine.
+        if (a != ms.end() && b != ms.end() && b->second.second > 0)
+            std::printf("autoCalibrate / create and render only (CPU) = %.3f\n", a->second.second / b->second.second);
     }
 
 private:
-    std::map<std::string, double> ms;
+    std::map<std::string, std::pair<double, double>> ms; // wall, CPU
 };
 } // namespace
 
