@@ -22,12 +22,18 @@ rm -rf "$work"; mkdir -p "$work"; work=$(cd "$work" && pwd)
 job_env="E2E_DIR=$here"
 if [ -n "$qantrel" ]; then
     [ -x "$qantrel" ] || fail "no Qantrel binary at $qantrel"
-    # A link (or copy) inside the writable share, so selftest.log lands beside it.
+    # A link (or copy) of the binary as it is now, safe from rebuilds during the run.
     ln -f "$qantrel" "$work/Qantrel" 2>/dev/null || cp "$qantrel" "$work/Qantrel"
     job_env="$job_env QANTREL=/tmp/io/Qantrel"
 fi
+# The scenario works on the VM's tmpfs (writes through 9p are slow enough to delay Qantrel's
+# log lines and with them its notes) and hands its files back at the end.
 cat > "$work/job" <<JOB
-cd /tmp/io && exec env $job_env /bin/bash $scenario vm
+mkdir -p /tmp/run && cd /tmp/run || exit 1
+env $job_env /bin/bash $scenario vm; rc=\$?
+umount /tmp/run/Qantrel 2>/dev/null; rm -f /tmp/run/Qantrel
+cp -a /tmp/run/. /tmp/io/
+exit \$rc
 JOB
 
 start=$(date +%s.%N)

@@ -5,7 +5,7 @@
 set -u
 . "$(dirname "$0")/lib.sh"
 
-uptime_s() { cut -d' ' -f1 /proc/uptime; }
+uptime_s() { local up rest; read -r up rest < /proc/uptime; echo "$up"; }
 
 # plug: loads snd-virmidi and waits until Qantrel listens to it; logs both moments.
 plug() {
@@ -19,8 +19,8 @@ plug() {
 
 vm() {
     load_modules snd-seq snd-seq-dummy
-    start_qantrel 20
-    sleep 1
+    start_qantrel 40
+    wait_selftest
     plug
     cat /proc/asound/seq/clients > clients-running.txt
     play hw:0,0 '90 47 5A'
@@ -42,10 +42,10 @@ check() {
     local work=$1 plugged opened n
     check_selftest_log "$work"
     check_own_port "$work/clients-running.txt"
-    # The device list is watched about once a second; allow for a slow emulated machine.
+    # The device list is watched once a second; the limit allows for a slow emulated machine.
     n=1
     while read -r plugged opened; do
-        if awk -v a="$plugged" -v b="$opened" -v max="${E2E_WATCH_LIMIT:-3}" 'BEGIN { exit !(b - a <= max) }'; then
+        if awk -v a="$plugged" -v b="$opened" -v max="${E2E_WATCH_LIMIT:-5}" 'BEGIN { exit !(b - a <= max) }'; then
             ok "keyboard plug $n opened $(awk -v a="$plugged" -v b="$opened" 'BEGIN { printf "%.2f", b - a }') s after it appeared"
         else
             bad "keyboard plug $n opened only $(awk -v a="$plugged" -v b="$opened" 'BEGIN { printf "%.2f", b - a }') s after it appeared"

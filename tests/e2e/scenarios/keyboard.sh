@@ -12,6 +12,7 @@ vm() {
     start_qantrel 12
     wait_until 10 links_to_qantrel "$keyboard" || die "Qantrel did not open the keyboard $keyboard"
     cat /proc/asound/seq/clients > clients-running.txt
+    wait_selftest
     note "playing B4 and D4"
     play hw:0,0 '90 47 5A'      # B4 (71), velocity 90, channel 1
     sleep 0.3

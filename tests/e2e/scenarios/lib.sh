@@ -3,7 +3,11 @@
 
 # --- inside the VM ---------------------------------------------------------------------------
 
-die() { echo "scenario: $*" >&2; exit 1; }
+die() {
+    echo "scenario: $*" >&2
+    cat /proc/asound/seq/clients > clients-at-failure.txt 2>/dev/null
+    exit 1
+}
 note() { echo "[$(cut -d' ' -f1 /proc/uptime)] $*"; }
 
 load_modules() {
@@ -14,9 +18,9 @@ load_modules() {
 # wait_until <seconds> <command...>: polls every 50 ms until the command succeeds.
 wait_until() {
     local limit=$1; shift
-    local end=$(( $(date +%s%N) / 1000000 + limit * 1000 ))
+    local end=$(( ${EPOCHREALTIME/./} / 1000 + limit * 1000 ))
     until "$@" >/dev/null 2>&1; do
-        [ $(( $(date +%s%N) / 1000000 )) -lt $end ] || return 1
+        [ $(( ${EPOCHREALTIME/./} / 1000 )) -lt $end ] || return 1
         sleep 0.05
     done
 }
@@ -64,7 +68,7 @@ ok() { echo "  ok: $*"; }
 # dump_events <aseqdump output>: the events aseqdump received.
 dump_events() {
     awk '
-        $1 !~ /^[0-9]+:[0-9]+$/ { next }
+        $1 !~ /^[0-9]+:[0-9]+$/ || $1 ~ /^0:/ { next }   # headings; the system client'"'"'s notices
         { gsub(/,/, "") }
         $2 == "Note" && $3 == "on"       { print ($8 == 0 ? "off" : "on"), $4, $6, $8; next }
         $2 == "Note" && $3 == "off"      { print "off", $4, $6, ($8 == "" ? 0 : $8); next }
@@ -158,13 +162,21 @@ port_links() {
 # subscribes aseqdump to it at once (dump.txt).
 start_qantrel() {
     [ -x "${QANTREL:-}" ] || die "no Qantrel binary given"
+    # Bound into this folder (tmpfs), the binary writes its selftest.log here.
+    touch Qantrel && mount --bind "$QANTREL" Qantrel || die "cannot bind $QANTREL"
     note "starting Qantrel --selftest $1"
-    xvfb-run -a -s '-screen 0 1280x800x24' "$QANTREL" --selftest "$1" > qantrel.out 2>&1 &
+    xvfb-run -a -s '-screen 0 1280x800x24' ./Qantrel --selftest "$1" > qantrel.out 2>&1 &
     qantrel_pid=$!
     wait_until 150 seq_port Qantrel || die "the \"Qantrel\" port did not appear within 150 s"
     qantrel_port=$(seq_port Qantrel)
     start_dump "$qantrel_port" dump.txt
     note "aseqdump subscribed to Qantrel at $qantrel_port"
+}
+
+# wait_selftest: waits until the self-test runs (its log shows what is sent from then on).
+wait_selftest() {
+    wait_until 150 grep -q '\] output port: ' selftest.log || die "the self-test did not start within 150 s"
+    note "self-test running"
 }
 
 # wait_qantrel: waits for the self-test to end, then stops aseqdump.
@@ -174,17 +186,28 @@ wait_qantrel() {
     note "Qantrel ended"
     sleep 0.3
     stop_dump
+    umount Qantrel && rm -f Qantrel
 }
 
-# links_to_qantrel <address>: true when Qantrel has subscribed to that port (opened it as input).
+# links_to_qantrel <address>: true when Qantrel has subscribed to that port (opened it as an
+# input). Shell built-ins only, so that polling it measures Qantrel, not the poll.
 links_to_qantrel() {
-    local client
-    client=$(qantrel_client /proc/asound/seq/clients)
-    [ -n "$client" ] && awk -v addr="$1" -v client="$client" '
-        /^Client/ { split(addr, a, ":"); inclient = ($2 == a[1]) }
-        /^  Port/ { inport = inclient && $2 == a[2] }
-        inport && /Connecting To:/ { if ($0 ~ ("[ ,]" client ":")) found = 1 }
-        END { exit !found }' /proc/asound/seq/clients
+    local line client="" in_port=0 lines
+    mapfile -t lines < /proc/asound/seq/clients
+    for line in "${lines[@]}"; do
+        [[ $line =~ ^Client\ +([0-9]+)\ :\ \"Qantrel\" ]] && client=${BASH_REMATCH[1]}
+    done
+    [ -n "$client" ] || return 1
+    for line in "${lines[@]}"; do
+        if [[ $line =~ ^Client\ +([0-9]+) ]]; then
+            [ "${BASH_REMATCH[1]}" = "${1%:*}" ] && in_port=1 || in_port=0
+        elif [[ $line =~ ^\ \ Port\ +([0-9]+) ]] && [ $in_port != 0 ]; then
+            [ "${BASH_REMATCH[1]}" = "${1#*:}" ] && in_port=2 || in_port=1
+        elif [ $in_port = 2 ] && [[ $line =~ Connecting\ To:.*[\ ,]$client: ]]; then
+            return 0
+        fi
+    done
+    return 1
 }
 
 # --- Qantrel on the host -----------------------------------------------------------------------
