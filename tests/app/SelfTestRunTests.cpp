@@ -35,11 +35,16 @@ struct AppCopy
     /** Runs "Qantrel --selftest <seconds>" and returns its standard output. */
     juce::String run(int seconds, const juce::String& extraEnv = {}) const
     {
+        return launch("--selftest " + juce::String(seconds), extraEnv);
+    }
+
+    juce::String launch(const juce::String& arguments, const juce::String& extraEnv = {}) const
+    {
         // Start the display search at a number of our own so parallel runs rarely collide.
         const int display = 200 + static_cast<int>(getpid() % 500);
         const auto command = "env HOME='" + home.getFullPathName() + "' " + extraEnv + " xvfb-run -a -n "
                              + juce::String(display) + " -s '-screen 0 1280x800x24' '" + app.getFullPathName()
-                             + "' --selftest " + juce::String(seconds) + " 2>/dev/null";
+                             + "' " + arguments + " 2>/dev/null";
         juce::String out;
         if (FILE* p = popen(command.toRawUTF8(), "r"))
         {
@@ -160,4 +165,14 @@ TEST(SelfTestRun, StoredViewStateIsRestoredAndWrittenBack)
     EXPECT_EQ(static_cast<int>(state["src"]["i"]), 16);
     EXPECT_EQ(state["lang"].toString(), "tr");
     EXPECT_EQ(state["offsets"].size(), 128) << "the state was written back in full";
+}
+
+TEST(SelfTestRun, QuitAsFirstLaunchEndsAtOnceAndCreatesNothing)
+{
+    AppCopy copy;
+    const auto started = juce::Time::getMillisecondCounter();
+    copy.launch("--quit");
+    EXPECT_LT(juce::Time::getMillisecondCounter() - started, 5000u);
+    EXPECT_FALSE(copy.settings().exists());
+    EXPECT_FALSE(copy.log().exists());
 }
