@@ -42,10 +42,11 @@ check() {
     local work=$1 plugged opened n
     check_selftest_log "$work"
     check_own_port "$work/clients-running.txt"
-    # The device list is watched once a second; the limit allows for a slow emulated machine.
+    # The device list is watched once a second. Under emulation on a busy machine the guest runs
+    # several times slower, so the limit only tells "opened on its own" from "never opened".
     n=1
     while read -r plugged opened; do
-        if awk -v a="$plugged" -v b="$opened" -v max="${E2E_WATCH_LIMIT:-5}" 'BEGIN { exit !(b - a <= max) }'; then
+        if awk -v a="$plugged" -v b="$opened" -v max="${E2E_WATCH_LIMIT:-10}" 'BEGIN { exit !(b - a <= max) }'; then
             ok "keyboard plug $n opened $(awk -v a="$plugged" -v b="$opened" 'BEGIN { printf "%.2f", b - a }') s after it appeared"
         else
             bad "keyboard plug $n opened only $(awk -v a="$plugged" -v b="$opened" 'BEGIN { printf "%.2f", b - a }') s after it appeared"
