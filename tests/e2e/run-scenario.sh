@@ -12,7 +12,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 scenario=$here/scenarios/$name.sh
 vm_timeout=${E2E_VM_TIMEOUT:-420}
 
-fail() { echo "FAIL [$name]: $*" >&2; exit 1; }
+fail() { echo "FAIL [$name]: $*"; exit 1; }
 [ -f "$scenario" ] || fail "no scenario $scenario"
 [ -f "$initramfs" ] && [ -f "$initramfs.kernel" ] || fail "no initramfs $initramfs (make-initramfs.sh builds it)"
 kernel=$(cat "$initramfs.kernel")

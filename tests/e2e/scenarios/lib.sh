@@ -18,9 +18,9 @@ load_modules() {
 # wait_until <seconds> <command...>: polls every 50 ms until the command succeeds.
 wait_until() {
     local limit=$1; shift
-    local end=$(( ${EPOCHREALTIME/./} / 1000 + limit * 1000 ))
+    local end=$(( ${EPOCHREALTIME//[.,]/} / 1000 + limit * 1000 ))
     until "$@" >/dev/null 2>&1; do
-        [ $(( ${EPOCHREALTIME/./} / 1000 )) -lt $end ] || return 1
+        [ $(( ${EPOCHREALTIME//[.,]/} / 1000 )) -lt $end ] || return 1
         sleep 0.05
     done
 }
@@ -58,7 +58,7 @@ play() { amidi -p "$1" -S "$2" || die "amidi -p $1 -S '$2' failed"; }
 # --- on the host -----------------------------------------------------------------------------
 
 problems=0
-bad() { echo "  check failed: $*" >&2; problems=$((problems + 1)); }
+bad() { echo "  check failed: $*"; problems=$((problems + 1)); }
 ok() { echo "  ok: $*"; }
 
 # Both sides are turned into the same event lines, one per line, channels zero-based as aseqdump
@@ -105,7 +105,7 @@ check_agreement() {
         ok "aseqdump's $nd events are the last $nd of the $nl logged as sent"
     else
         bad "aseqdump's events differ from the \"port <- \" log lines (first difference below)"
-        diff <(tail -n "$nd" "$1") "$2" | head -n 6 >&2
+        diff <(tail -n "$nd" "$1") "$2" | head -n 6
     fi
 }
 
@@ -221,6 +221,8 @@ check_selftest_log() {
     grep -q '\] result: port=ok ' "$log" && ok "log: $(grep -o 'result: .*' "$log")" \
         || bad "log lacks a \"result: port=ok\" line"
     tail -n 1 "$log" | grep -q '\] process exit$' && ok "log ends with process exit" || bad "log does not end with \"process exit\""
+    [ "$(cat "$1/qantrel.rc" 2>/dev/null)" = 0 ] && ok "Qantrel exited with status 0" \
+        || bad "Qantrel exited with status $(cat "$1/qantrel.rc" 2>/dev/null || echo unknown)"
     log_events "$log" > "$1/log.events"
     dump_events "$1/dump.txt" > "$1/dump.events"
     check_agreement "$1/log.events" "$1/dump.events"
