@@ -3,8 +3,9 @@
 #   run-scenario.sh <initramfs> <scenario name> <work folder> [Qantrel binary]
 # The VM shares this machine's root read-only, so the scenario runs the installed alsa-utils and
 # the Qantrel binary as they are here. The work folder is the VM's only writable share: it gets
-# the job, the Qantrel binary (its self-test log is written beside it) and every result file.
-# qemu exits 0 whatever happened in the VM, so success is read from those files.
+# the job and a link to the Qantrel binary, and receives every result file (aseqdump's output,
+# selftest.log, the sequencer's client list). qemu exits 0 whatever happened in the VM, so
+# success is read from those files.
 set -euo pipefail
 
 initramfs=${1:?initramfs}; name=${2:?scenario}; work=${3:?work folder}; qantrel=${4:-}
@@ -19,12 +20,12 @@ kernel=$(cat "$initramfs.kernel")
 command -v qemu-system-x86_64 >/dev/null || fail "qemu-system-x86_64 is missing (package qemu-system-x86)"
 
 rm -rf "$work"; mkdir -p "$work"; work=$(cd "$work" && pwd)
-job_env="E2E_DIR=$here"
+job_env=""
 if [ -n "$qantrel" ]; then
     [ -x "$qantrel" ] || fail "no Qantrel binary at $qantrel"
     # A link (or copy) of the binary as it is now, safe from rebuilds during the run.
     ln -f "$qantrel" "$work/Qantrel" 2>/dev/null || cp "$qantrel" "$work/Qantrel"
-    job_env="$job_env QANTREL=/tmp/io/Qantrel"
+    job_env="QANTREL=/tmp/io/Qantrel"
 fi
 # The scenario works on the VM's tmpfs (writes through 9p are slow enough to delay Qantrel's
 # log lines and with them its notes) and hands its files back at the end.

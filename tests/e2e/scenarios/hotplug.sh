@@ -39,21 +39,21 @@ vm() {
 }
 
 check() {
-    local work=$1 plugged opened n
+    local work=$1 delay n
     check_selftest_log "$work"
     check_own_port "$work/clients-running.txt"
     # The device list is watched once a second. Under emulation on a busy machine the guest runs
     # several times slower, so the limit only tells "opened on its own" from "never opened".
-    n=1
-    while read -r plugged opened; do
-        if awk -v a="$plugged" -v b="$opened" -v max="${E2E_WATCH_LIMIT:-10}" 'BEGIN { exit !(b - a <= max) }'; then
-            ok "keyboard plug $n opened $(awk -v a="$plugged" -v b="$opened" 'BEGIN { printf "%.2f", b - a }') s after it appeared"
-        else
-            bad "keyboard plug $n opened only $(awk -v a="$plugged" -v b="$opened" 'BEGIN { printf "%.2f", b - a }') s after it appeared"
-        fi
+    n=0
+    while read -r delay; do
         n=$((n + 1))
-    done < <(awk '$1 == "plugged" { p = $2 } $1 == "opened" { print p, $2 }' "$work/hotplug.txt")
-    [ "$n" = 3 ] || bad "wanted two plug-ins of the keyboard, saw $((n - 1))"
+        if awk -v d="$delay" -v max="${E2E_WATCH_LIMIT:-10}" 'BEGIN { exit !(d <= max) }'; then
+            ok "keyboard plug $n opened $delay s after it appeared"
+        else
+            bad "keyboard plug $n opened only $delay s after it appeared"
+        fi
+    done < <(awk '$1 == "plugged" { p = $2 } $1 == "opened" { printf "%.2f\n", $2 - p }' "$work/hotplug.txt")
+    [ "$n" = 2 ] || bad "wanted the keyboard opened after both plug-ins, saw $n"
     grep -q '^alive' "$work/hotplug.txt" && ok "Qantrel still running after the keyboard went away" \
         || bad "Qantrel was gone after the keyboard was unplugged"
     # Test notes logged after the unplug prove that output went on.
