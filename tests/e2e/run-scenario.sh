@@ -20,6 +20,9 @@ kernel=$(cat "$initramfs.kernel")
 command -v qemu-system-x86_64 >/dev/null || fail "qemu-system-x86_64 is missing (package qemu-system-x86)"
 
 rm -rf "$work"; mkdir -p "$work"; work=$(cd "$work" && pwd)
+# The VM mounts its own tmpfs on /tmp, which hides a checkout or build folder kept there (as a
+# CI clone may be), so the scripts travel in the shared work folder.
+cp -r "$here/scenarios" "$work/scenarios"
 job_env=""
 if [ -n "$qantrel" ]; then
     [ -x "$qantrel" ] || fail "no Qantrel binary at $qantrel"
@@ -31,7 +34,7 @@ fi
 # log lines and with them its notes) and hands its files back at the end.
 cat > "$work/job" <<JOB
 mkdir -p /tmp/run && cd /tmp/run || exit 1
-env $job_env /bin/bash $scenario vm; rc=\$?
+env $job_env /bin/bash /tmp/io/scenarios/$name.sh vm; rc=\$?
 umount /tmp/run/Qantrel 2>/dev/null; rm -f /tmp/run/Qantrel
 cp -a /tmp/run/. /tmp/io/
 exit \$rc
