@@ -101,6 +101,7 @@ private:
     {
     public:
         SynthWindow(const juce::String& title, juce::Colour background);
+        ~SynthWindow() override;
         void closeButtonPressed() override;
         std::function<void()> onClose;
     };

@@ -47,8 +47,13 @@ void VexaHostProcessor::setStateInformation(const void* data, int sizeInBytes)
         return;
     // JUCE's XML reader accepts a cut-off element, so a block shorter than its own declared text
     // would restore a part of the settings and default the rest: it is refused as a whole.
-    const auto declared = juce::ByteOrder::littleEndianInt(static_cast<const char*>(data) + 4);
+    const auto* bytes = static_cast<const char*>(data);
+    const auto declared = juce::ByteOrder::littleEndianInt(bytes + 4);
     if (declared > static_cast<juce::uint32>(sizeInBytes - 8))
+        return;
+    // JUCE's XML reader steps past the end of a text whose last character is a cut multi-byte
+    // sequence, so text that is not valid UTF-8 is refused before it gets there.
+    if (!juce::CharPointer_UTF8::isValidString(bytes + 8, static_cast<int>(declared)))
         return;
     const auto xml = getXmlFromBinary(data, sizeInBytes);
     if (xml == nullptr)

@@ -23,6 +23,14 @@ VexaHostProcessor::SynthWindow::SynthWindow(const juce::String& title, juce::Col
 {
 }
 
+VexaHostProcessor::SynthWindow::~SynthWindow()
+{
+    // The instrument must forget its editor before the editor goes.
+    if (auto* editor = dynamic_cast<juce::AudioProcessorEditor*>(getContentComponent()))
+        editor->processor.editorBeingDeleted(editor);
+    clearContentComponent();
+}
+
 void VexaHostProcessor::SynthWindow::closeButtonPressed()
 {
     // Posted, so the window is never deleted inside its own callback.

@@ -227,6 +227,18 @@ TEST(HostState, InvalidBlocksChangeNothingAndNothingCrashes)
         unchanged("truncated", size);
     }
 
+    // Text that is not UTF-8, such as a cut multi-byte character at its end, is refused.
+    for (const char* text : {"<VexaHost makam=\"3\" sclName=\"\xe2", "<VexaHost makam=\"3\" sclName=\"\xff\"/>",
+                             "<VexaHost makam=\"3\"/>\xc3"})
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt(0x21324356);
+        out.writeInt(static_cast<int>(std::strlen(text)) + 1);
+        out.write(text, std::strlen(text) + 1);
+        p.setStateInformation(out.getData(), static_cast<int>(out.getDataSize()));
+        unchanged("not UTF-8", 0);
+    }
+
     // Random bytes, with and without the wrapper's magic number.
     for (int i = 0; i < 3000; ++i)
     {
