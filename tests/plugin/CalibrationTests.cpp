@@ -38,7 +38,7 @@ TEST_F(Calibrating, MeasuresTheInstrumentsRangeFromTheMasterCopysSound)
         double range;
         const char* shown;
     } cases[] = {{1.0, "1"},   {2.0, "2"},   {7.0, "7"},     {12.0, "12"},
-                 {24.0, "24"}, {48.0, "48"}, {2.37, "2.37"}};
+                 {24.0, "24"}, {48.0, "48"}, {96.0, "96"}, {2.37, "2.37"}};
     for (const auto& c : cases)
     {
         giveMasterCopy(c.range, 0);
