@@ -1,6 +1,7 @@
 // The host engine against its floor (the copies' processBlock called directly and summed, with
 // no MIDI to deliver) at 0, 8 and 56 MIDI events per block, and the pitch detector against its
 // difference function alone. Ratios are printed at the end.
+#include "tests/support/StubProcessor.h"
 #include "core/PitchDetector.h"
 #include "plugin/engine/HostEngine.h"
 
@@ -20,13 +21,9 @@ constexpr int copies = 16;
 constexpr int block = 512;
 
 /** Does nothing but claim its output, so that the engine sums it like a real instrument. */
-class NullProcessor final : public juce::AudioProcessor
+class NullProcessor final : public qtest::StubProcessor
 {
 public:
-    NullProcessor()
-        : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true))
-    {
-    }
     using juce::AudioProcessor::processBlock;
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
     {
@@ -34,20 +31,6 @@ public:
             benchmark::DoNotOptimize(buffer.getWritePointer(ch));
     }
     const juce::String getName() const override { return "Null"; }
-    void prepareToPlay(double, int) override {}
-    void releaseResources() override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
 };
 
 /** A block with `density` events: notes on and off, wheel moves, controllers and pressure in a

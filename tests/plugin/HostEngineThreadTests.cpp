@@ -1,5 +1,6 @@
 // The rack hand-over under load: an audio thread plays blocks while the message thread publishes
 // and collects racks. Run under ThreadSanitizer and AddressSanitizer (label "threads").
+#include "tests/support/StubProcessor.h"
 #include "plugin/engine/HostEngine.h"
 
 #include <gtest/gtest.h>
@@ -20,12 +21,11 @@ struct Shared
 };
 
 /** A copy that writes a little signal, counts the racks that played, and checks it is alive. */
-class CountingProcessor final : public juce::AudioProcessor
+class CountingProcessor final : public qtest::StubProcessor
 {
 public:
     CountingProcessor(Shared& s, bool first)
-        : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true))
-        , shared(s), isFirst(first)
+        : shared(s), isFirst(first)
     {
     }
 
@@ -52,20 +52,6 @@ public:
     }
 
     const juce::String getName() const override { return "Counter"; }
-    void prepareToPlay(double, int) override {}
-    void releaseResources() override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
 
 private:
     Shared& shared;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/StubProcessor.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -21,7 +22,7 @@ struct Received
 
 /** A plain instrument copy that records its MIDI and calls, and writes `level * (channel + 1)`
     into each output channel so that the summing can be checked. */
-class RecordingProcessor : public juce::AudioProcessor
+class RecordingProcessor : public qtest::StubProcessor
 {
 public:
     struct Options
@@ -34,7 +35,7 @@ public:
     };
 
     explicit RecordingProcessor(Options o, std::shared_ptr<std::atomic<int>> deathCounter = {})
-        : juce::AudioProcessor(layout(o)), options(o), deaths(std::move(deathCounter))
+        : qtest::StubProcessor(layout(o)), options(o), deaths(std::move(deathCounter))
     {
         setLatencySamples(o.latency);
     }
@@ -73,18 +74,6 @@ public:
                     buffer.setSample(ch, i, options.level * (float) (ch + 1));
     }
 
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
 
     std::vector<Received> received;
     int prepareCalls = 0, releaseCalls = 0, processCalls = 0;
