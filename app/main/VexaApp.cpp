@@ -1,5 +1,6 @@
 #include "VexaApp.h"
 
+#include "LaunchRelay.h"
 #include "MainWindow.h"
 #include "SelfTest.h"
 #include "Tray.h"
@@ -20,10 +21,22 @@ juce::PropertiesFile::Options VexaApp::settingsOptions()
     return o;
 }
 
+juce::File VexaApp::launchRequestFile()
+{
+    return settingsOptions().getDefaultFile().getSiblingFile("Qantrel.launch");
+}
+
 bool VexaApp::moreThanOneInstanceAllowed()
 {
     // A self-test may run beside a running instance; every other launch goes to the first one.
-    return getCommandLineParameters().contains("--selftest");
+    if (getCommandLineParameters().contains("--selftest"))
+        return true;
+    // JUCE then finds the running instance and ends this launch; where it cannot tell the
+    // running instance about it, the relay does.
+    if (LaunchRelay::needed())
+        LaunchRelay::leaveForRunningInstance(getApplicationName(), launchRequestFile(),
+                                             getCommandLineParameters());
+    return false;
 }
 
 void VexaApp::initialise(const juce::String& commandLine)
@@ -45,6 +58,9 @@ void VexaApp::initialise(const juce::String& commandLine)
     tray = std::make_unique<Tray>([this] { showWindow(); }, [this] { systemRequestedQuit(); }, settings.get());
     if (selfTestSeconds > 0)
         startSelftest();
+    else if (LaunchRelay::needed())
+        launchRelay = std::make_unique<LaunchRelay>(launchRequestFile(),
+                                                    [this](const juce::String& line) { anotherInstanceStarted(line); });
 }
 
 void VexaApp::showWindow()
@@ -58,6 +74,7 @@ void VexaApp::showWindow()
 void VexaApp::shutdown()
 {
     stopTimer();
+    launchRelay.reset();
     tray.reset();
     mainWindow.reset();
     if (engine != nullptr)

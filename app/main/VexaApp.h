@@ -5,6 +5,7 @@
 #include <memory>
 
 class Engine;
+class LaunchRelay;
 class MainWindow;
 class Tray;
 
@@ -28,6 +29,9 @@ public:
     /** The settings file's options: per user, "Orlentis Audio/Qantrel.settings". */
     static juce::PropertiesFile::Options settingsOptions();
 
+    /** Where a second launch leaves its command line on platforms where JUCE does not forward it. */
+    static juce::File launchRequestFile();
+
 private:
     void showWindow();
     void startSelftest();
@@ -37,6 +41,7 @@ private:
     std::unique_ptr<Engine> engine;
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<Tray> tray;
+    std::unique_ptr<LaunchRelay> launchRelay;
     int selfTestSeconds = 0;
     int lastTestTick = 0;
     juce::uint32 selfTestStart = 0;

@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <thread>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -175,4 +179,49 @@ TEST(SelfTestRun, QuitAsFirstLaunchEndsAtOnceAndCreatesNothing)
     EXPECT_LT(juce::Time::getMillisecondCounter() - started, 5000u);
     EXPECT_FALSE(copy.settings().exists());
     EXPECT_FALSE(copy.log().exists());
+}
+
+// Single instance: a later launch goes to the running one, which shows its window for a plain
+// launch and quits for "--quit".
+TEST(SelfTestRun, LaterLaunchesReachTheRunningInstance)
+{
+    AppCopy copy;
+    const auto request = copy.home.getChildFile("Orlentis Audio/Qantrel.launch");
+    // The running instance clears a request left before it started; that tells the test it is up
+    // (JUCE has taken its lock by then).
+    request.getParentDirectory().createDirectory();
+    request.replaceWithText("stale");
+
+    std::atomic<bool> ended{false};
+    std::thread first([&] {
+        copy.launch("");
+        ended = true;
+    });
+    const auto stop = [&] {
+        if (!ended)
+            std::system(("pkill -f '" + copy.app.getFullPathName() + "'").toRawUTF8());
+        first.join();
+    };
+    const auto waitFor = [](const std::function<bool()>& done, juce::uint32 ms) {
+        const auto start = juce::Time::getMillisecondCounter();
+        while (!done() && juce::Time::getMillisecondCounter() - start < ms)
+            juce::Thread::sleep(50);
+        return done();
+    };
+
+    if (!waitFor([&] { return !request.exists() || ended; }, 60000) || ended)
+    {
+        ADD_FAILURE() << "the first launch did not start";
+        return stop();
+    }
+
+    copy.launch("--show");
+    EXPECT_TRUE(waitFor([&] { return !request.exists(); }, 5000)) << "the running instance took the request";
+    juce::Thread::sleep(500);
+    EXPECT_FALSE(ended) << "a plain later launch leaves the running instance running";
+
+    copy.launch("--quit");
+    waitFor([&] { return ended.load(); }, 10000);
+    EXPECT_TRUE(ended.load()) << "a later launch with --quit ends the running instance";
+    stop();
 }
