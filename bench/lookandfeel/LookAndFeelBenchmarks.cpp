@@ -1,4 +1,5 @@
 // Font creation (called on every paint) against copying a font, and the cost of the marks.
+#include "bench/support/RatioReporter.h"
 #include "lookandfeel/VexaLookAndFeel.h"
 
 #include <benchmark/benchmark.h>
@@ -91,32 +92,6 @@ void BM_DrawBrandMark12(benchmark::State& state)
         vp::drawBrandMark(g, {0.0f, 0.0f, 12.0f, 12.0f});
 }
 
-// Console output as usual, and every run's CPU time per iteration kept for the ratios (CPU
-// time, so that other work on a busy machine does not tilt them).
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> ns;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                ns[run.benchmark_name()] =
-                    run.GetAdjustedCPUTime() *
-                    benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
-                    benchmark::GetTimeUnitMultiplier(run.time_unit);
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void ratio(const char* what, const char* measured, const char* baseline) const
-    {
-        const auto m = ns.find(measured), b = ns.find(baseline);
-        if (m != ns.end() && b != ns.end() && b->second > 0.0)
-            std::printf("%-44s %8.2fx  (%s %.1f ns / %s %.1f ns)\n", what, m->second / b->second,
-                        measured, m->second, baseline, b->second);
-    }
-};
 } // namespace
 
 BENCHMARK(BM_CopyFont);
@@ -137,7 +112,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    qbench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 

@@ -1,5 +1,6 @@
 // The whole bend-range calibration with the test instrument, against the floor of creating an
 // instance of it and rendering the same blocks with no measurement.
+#include "bench/support/RatioReporter.h"
 #include "plugin/processor/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -93,41 +94,6 @@ BENCHMARK(BM_CreateAndRenderOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_AutoCalibrate)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 /** Console output plus the calibration's time and its ratio to the floor. */
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const auto& r : runs)
-            if (r.run_type == Run::RT_Iteration)
-            {
-                const double scale = r.time_unit == benchmark::kMillisecond ? 1.0 : 1e-6;
-                ms[r.benchmark_name()] = {r.GetAdjustedRealTime() * scale, r.GetAdjustedCPUTime() * scale};
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void printRatios() const
-    {
-        const auto find = [this](const std::string& prefix)
-        {
-            for (auto it = ms.begin(); it != ms.end(); ++it)
-                if (it->first.rfind(prefix, 0) == 0)
-                    return it;
-            return ms.end();
-        };
-        const auto a = find("BM_AutoCalibrate"), b = find("BM_CreateAndRenderOnly");
-        if (a != ms.end())
-            std::printf("autoCalibrate with the test instrument: %.2f ms (%.2f ms CPU)\n", a->second.first,
-                        a->second.second);
-        // CPU time: the calibration runs on one thread, and wall time also counts a busy machine.
-        if (a != ms.end() && b != ms.end() && b->second.second > 0)
-            std::printf("autoCalibrate / create and render only (CPU) = %.3f\n", a->second.second / b->second.second);
-    }
-
-private:
-    std::map<std::string, std::pair<double, double>> ms; // wall, CPU
-};
 } // namespace
 
 int main(int argc, char** argv)
@@ -140,9 +106,13 @@ int main(int argc, char** argv)
 
     juce::ScopedJuceInitialiser_GUI juce;
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    qbench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
+
+    std::printf("\nautoCalibrate with the test instrument: %.2f ms CPU\n",
+                reporter.cpuNs("BM_AutoCalibrate") * 1e-6);
+    reporter.ratio("autoCalibrate vs creating and rendering only", "BM_AutoCalibrate",
+                   "BM_CreateAndRenderOnly");
     benchmark::Shutdown();
     home.deleteRecursively();
     return 0;

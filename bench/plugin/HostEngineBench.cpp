@@ -1,8 +1,10 @@
 // The host engine against its floor (the copies' processBlock called directly and summed, with
 // no MIDI to deliver) at 0, 8 and 56 MIDI events per block, and the pitch detector against its
 // difference function alone. Ratios are printed at the end.
-#include "tests/support/StubProcessor.h"
+#include "bench/support/RatioReporter.h"
 #include "core/PitchDetector.h"
+#include "core/TuningTable.h"
+#include "tests/support/StubProcessor.h"
 #include "plugin/engine/HostEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -73,9 +75,9 @@ void BM_HostEngineProcess(benchmark::State& state)
         v.push_back(std::make_unique<NullProcessor>());
     engine.publish(std::move(v));
     engine.prepare(48000.0, block);
-    const auto table = std::array<double, 12> {0, 0, 3.77, 0, -15.09, -1.89, 0, 1.89, 0, 5.66, 0, -13.21};
+    const auto table = vexa::tableFromMakam(0, 0); // Rast on C
     for (int k = 0; k < 128; ++k)
-        engine.tuning[(size_t) k] = table[(size_t) (k % 12)];
+        engine.tuning[(size_t) k] = table[(size_t) k];
 
     juce::AudioBuffer<float> buffer(2, block);
     juce::MidiBuffer midi;
@@ -164,57 +166,23 @@ BENCHMARK(BM_DirectCopiesFloor)->Arg(56);
 BENCHMARK(BM_MeasurePitch24064)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DifferenceFunctionFloor)->Unit(benchmark::kMillisecond);
 
-/** Console output plus the ratios against each floor. */
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const auto& r : runs)
-            if (r.run_type == Run::RT_Iteration)
-                cpuSeconds[r.benchmark_name()] = r.GetAdjustedCPUTime() * multiplier(r.time_unit);
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    /** CPU time ratios: everything here is single-threaded, and CPU time is steadier than wall
-        time on a busy machine. */
-    void printRatios() const
-    {
-        const auto ratio = [this](const std::string& a, const std::string& b)
-        {
-            const auto x = cpuSeconds.find(a), y = cpuSeconds.find(b);
-            if (x != cpuSeconds.end() && y != cpuSeconds.end() && y->second > 0)
-                std::printf("%s / %s = %.3f\n", a.c_str(), b.c_str(), x->second / y->second);
-        };
-        for (const char* density : {"0", "8", "56"})
-            ratio(std::string("BM_HostEngineProcess/") + density, "BM_DirectCopiesFloor/56");
-        ratio("BM_MeasurePitch24064", "BM_DifferenceFunctionFloor");
-        if (auto it = cpuSeconds.find("BM_MeasurePitch24064"); it != cpuSeconds.end())
-            std::printf("measurePitchHz, 24064 samples at 48 kHz: %.3f ms per call\n", it->second * 1e3);
-    }
-
-private:
-    static double multiplier(benchmark::TimeUnit unit)
-    {
-        if (unit == benchmark::kNanosecond)
-            return 1e-9;
-        if (unit == benchmark::kMicrosecond)
-            return 1e-6;
-        if (unit == benchmark::kMillisecond)
-            return 1e-3;
-        return 1.0;
-    }
-    std::map<std::string, double> cpuSeconds;
-};
 } // namespace
 
 int main(int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    qbench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
+
+    std::printf("\nRatios of CPU time against baselines measured in this run:\n");
+    for (const char* density : {"0", "8", "56"})
+        reporter.ratio(std::string("engine block, ") + density + " events vs direct copies (goal 1.2x)",
+                       std::string("BM_HostEngineProcess/") + density, "BM_DirectCopiesFloor/56");
+    reporter.ratio("measurePitchHz vs its difference function", "BM_MeasurePitch24064",
+                   "BM_DifferenceFunctionFloor");
+    std::printf("measurePitchHz, 24064 samples at 48 kHz: %.3f ms per call\n",
+                reporter.cpuNs("BM_MeasurePitch24064") * 1e-6);
     benchmark::Shutdown();
     return 0;
 }
