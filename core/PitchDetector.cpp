@@ -6,13 +6,27 @@
 
 namespace vexa
 {
+namespace
+{
+// The shortest period searched, in samples: about 4000 Hz.
+int shortestLag(double sampleRate)
+{
+    const int rateLag = (int) (sampleRate / 4000.0);
+    return rateLag >= 3 ? rateLag : 2;
+}
+} // namespace
+
+double highestMeasurableHz(double sampleRate)
+{
+    return sampleRate > 0.0 ? sampleRate / shortestLag(sampleRate) : 0.0;
+}
+
 double measurePitchHz(const float* x, int n, double sampleRate)
 {
     if (x == nullptr || n <= 0 || !(sampleRate > 0.0))
         return 0.0;
 
-    const int rateLag = (int) (sampleRate / 4000.0);
-    const int minLag = rateLag >= 3 ? rateLag : 2;
+    const int minLag = shortestLag(sampleRate);
     const int maxLag = std::min((int) (sampleRate / 30.0), n / 3);
     if (n - maxLag < 66 || maxLag <= minLag + 2)
         return 0.0;

@@ -62,7 +62,7 @@ double calibrateBendRange(juce::AudioProcessor& instrument, double sampleRate)
     const double f1 = measureNote(instrument, buffer, midi, sampleRate, 16383);
     // A4 bent up by more than about 38 semitones passes the detector's 4 kHz ceiling and reads
     // an octave (or more) low. A quarter deflection stays below 1760 Hz for any range up to 96,
-    // so it checks the full reading, and replaces it when the two disagree.
+    // so it is measured too, to stand in for a full reading that cannot be right.
     const double fq = f0 > 0.0 ? measureNote(instrument, buffer, midi, sampleRate, 8192 + quarterSteps)
                                : 0.0;
 
@@ -71,6 +71,11 @@ double calibrateBendRange(juce::AudioProcessor& instrument, double sampleRate)
 
     const double full = bendRangeFromPitches(f0, f1);
     const double quarter = bendRangeFromPitches(f0, fq, quarterSteps);
-    return std::abs(full - quarter) <= 1.0 ? full : quarter;
+    // The full reading stands unless the quarter reading is valid, disagrees with it, and puts
+    // the full deflection's pitch beyond what the detector sees (with a margin: its readings
+    // grow unsure close to the ceiling). A quarter note that fails to measure changes nothing.
+    const bool fullOutOfReach = quarter > 0.0 && std::abs(full - quarter) > 1.0
+                                && f0 * std::pow(2.0, quarter / 12.0) > 0.9 * highestMeasurableHz(sampleRate);
+    return fullOutOfReach ? quarter : full;
 }
 } // namespace vexa

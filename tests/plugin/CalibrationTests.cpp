@@ -1,7 +1,12 @@
 // Measuring the hosted instrument's bend range on a fresh instance with the master copy's sound.
 #include "HostTestSupport.h"
 
+#include "plugin/engine/Calibration.h"
+#include "tests/support/StubProcessor.h"
+
+#include <cmath>
 #include <gtest/gtest.h>
+#include <set>
 
 using qtest::testSynth;
 using qtest::utf8;
@@ -29,7 +34,78 @@ struct Calibrating : ::testing::Test
 
     VexaHostProcessor p;
 };
+
+/** A sine instrument in the same binary, for readings no plug-in would give on purpose: note 69
+    bent over `range` semitones by the wheel (full range at 8192 steps), silent at the wheel
+    values in `silentAt`. */
+class BentSine final : public qtest::StubProcessor
+{
+public:
+    BentSine(double rangeSemitones, std::set<int> silentWheelValues)
+        : range(rangeSemitones), silentAt(std::move(silentWheelValues))
+    {
+    }
+
+    void prepareToPlay(double sampleRate, int) override { rate = sampleRate; }
+
+    using juce::AudioProcessor::processBlock;
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
+    {
+        for (const auto meta : midi)
+        {
+            const auto m = meta.getMessage();
+            if (m.isPitchWheel())
+                wheel = m.getPitchWheelValue();
+            else if (m.isNoteOn())
+                sounding = true;
+            else if (m.isNoteOff())
+                sounding = false;
+        }
+        buffer.clear();
+        if (!sounding || silentAt.count(wheel) > 0)
+            return;
+        const double hz = 440.0 * std::pow(2.0, range * (wheel - 8192) / 8192.0 / 12.0);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            phase = std::fmod(phase + hz / rate, 1.0);
+            const auto value = static_cast<float>(0.5 * std::sin(2.0 * juce::MathConstants<double>::pi * phase));
+            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                buffer.setSample(ch, i, value);
+        }
+    }
+
+private:
+    const double range;
+    const std::set<int> silentAt;
+    double rate = 48000.0, phase = 0.0;
+    int wheel = 8192;
+    bool sounding = false;
+};
 } // namespace
+
+TEST(CalibrationReadings, TheQuarterReadingStandsInOnlyForAFullReadingOutOfReach)
+{
+    constexpr int quarter = 8192 + 2048;
+    const struct
+    {
+        double range;
+        std::set<int> silentAt;
+        double expected;
+        const char* what;
+    } cases[] = {
+        {2.0, {quarter}, 2.0, "the quarter note fails to measure: the good full reading stands"},
+        {12.0, {quarter}, 12.0, "likewise at 12"},
+        {12.0, {}, 12.0, "both readings agree"},
+        {48.0, {}, 48.0, "the full deflection sounds above the detector's ceiling: the quarter stands in"},
+        {24.0, {16383}, 0.0, "the full note fails within the detector's reach: failure"},
+        {2.0, {8192}, 0.0, "no pitch at centre: failure"},
+    };
+    for (const auto& c : cases)
+    {
+        BentSine instrument(c.range, c.silentAt);
+        EXPECT_NEAR(vexa::calibrateBendRange(instrument, 48000.0), c.expected, 0.01) << c.what;
+    }
+}
 
 TEST_F(Calibrating, MeasuresTheInstrumentsRangeFromTheMasterCopysSound)
 {
