@@ -23,38 +23,68 @@ void addWheel(juce::MidiBuffer& buffer, int value, int position) noexcept
 }
 } // namespace
 
+HostEngine::CopyAccess::CopyAccess(const HostEngine& e)
+    : engine(e)
+{
+    const bool messageThreadFree = !MessageThreadLock::heldByThisThread();
+    for (;;)
+    {
+        engine.lock.enter();
+        // With no rack there is no copy to call, and a host thread need not wait for the
+        // message thread. A rack can only appear while this lock is free, so check again.
+        if (!messageThreadFree || messageThread.has_value() || engine.racks.empty())
+            return;
+        engine.lock.exit();
+        messageThread.emplace();
+    }
+}
+
+HostEngine::CopyAccess::~CopyAccess() { engine.lock.exit(); }
+
+Rack* HostEngine::CopyAccess::newestRack() const
+{
+    return engine.racks.empty() ? nullptr : engine.racks.back().get();
+}
+
 HostEngine::~HostEngine()
 {
-    const juce::ScopedLock sl(lock);
-    while (!racks.empty())
-        racks.pop_back();
+    std::vector<std::unique_ptr<Rack>> doomed;
+    {
+        const juce::ScopedLock sl(lock);
+        doomed.swap(racks);
+        current = nullptr;
+        live.store(nullptr);
+        pending.store(nullptr);
+    }
+    while (!doomed.empty())
+        doomed.pop_back();
 }
 
 void HostEngine::prepare(double newSampleRate, int newBlockSize)
 {
-    const juce::ScopedLock sl(lock);
+    const CopyAccess access(*this);
     sampleRate = newSampleRate;
     blockSize = newBlockSize;
     prepared = true;
-    keepOnlyNewest();
+    makeNewestCurrent();
     if (current != nullptr)
         prepareRack(*current);
 }
 
 void HostEngine::release()
 {
-    const juce::ScopedLock sl(lock);
+    const CopyAccess access(*this);
     prepared = false;
-    keepOnlyNewest();
+    makeNewestCurrent();
     if (current != nullptr)
         for (auto& copy : current->copies)
             copy->releaseResources();
 }
 
-void HostEngine::keepOnlyNewest()
+void HostEngine::makeNewestCurrent()
 {
-    if (racks.size() > 1)
-        racks.erase(racks.begin(), racks.end() - 1);
+    // Older racks stay in the list: `live` now names the newest, so the next `collect` frees
+    // them on the message thread.
     current = racks.empty() ? nullptr : racks.back().get();
     live.store(current);
     pending.store(nullptr);
@@ -72,8 +102,12 @@ void HostEngine::prepareRack(Rack& rack)
                              copy->getTotalNumOutputChannels()});
         rack.latency = std::max(rack.latency, copy->getLatencySamples());
     }
-    if (rack.scratch.getNumChannels() != channels || rack.scratch.getNumSamples() != blockSize)
+    if (rack.scratchChannels != channels || rack.scratchSamples != blockSize)
+    {
         rack.scratch.setSize(channels, blockSize);
+        rack.scratchChannels = channels;
+        rack.scratchSamples = blockSize;
+    }
 }
 
 void HostEngine::publish(std::vector<std::unique_ptr<juce::AudioProcessor>> copies)
@@ -131,7 +165,8 @@ bool HostEngine::isPrepared() const
     return prepared;
 }
 
-void HostEngine::process(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+void HostEngine::process(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages,
+                         const NoteCents* noteCents)
 {
     if (auto* p = pending.exchange(nullptr))
     {
@@ -140,6 +175,10 @@ void HostEngine::process(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
     }
 
     buffer.clear();
+
+    const bool bends = useBends.load(std::memory_order_relaxed);
+    const bool modeChanged = bends != bending;
+    bending = bends;
 
     if (current == nullptr)
     {
@@ -151,35 +190,41 @@ void HostEngine::process(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
     for (auto& m : rack.midi)
         m.clear();
 
+    // Notes started in one mode would find no way to their end in the other.
+    if (modeChanged)
+        releaseSounding(rack);
+
+    blockCents = noteCents;
     for (const auto meta : midiMessages)
     {
-        if (!useBends.load(std::memory_order_relaxed))
+        if (!bends)
+        {
             rack.midi[0].addEvent(meta.data, meta.numBytes, meta.samplePosition);
+            notePassedThrough(rack, meta.data, meta.numBytes);
+        }
         else if (meta.numBytes >= 4)
             for (auto& m : rack.midi)
                 m.addEvent(meta.data, meta.numBytes, meta.samplePosition);
         else
             route(rack, meta.data, meta.numBytes, meta.samplePosition);
     }
+    blockCents = nullptr;
     midiMessages.clear();
 
-    const int n = std::min(buffer.getNumSamples(), rack.scratch.getNumSamples());
-    auto* const* scratchChannels = rack.scratch.getArrayOfWritePointers();
+    const int n = std::min(buffer.getNumSamples(), rack.scratchSamples);
 
     for (size_t i = 0; i < rack.copies.size(); ++i)
     {
         auto& copy = *rack.copies[i];
         const int outputs = copy.getTotalNumOutputChannels();
-        const int k = std::min(std::max(copy.getTotalNumInputChannels(), outputs),
-                               rack.scratch.getNumChannels());
+        const int k = std::min(std::max(copy.getTotalNumInputChannels(), outputs), rack.scratchChannels);
 
-        // The whole scratch buffer when it fits exactly, else a view of its first k channels
-        // whose pointer array lives inside the view object (below 32 channels): no allocation.
-        juce::AudioBuffer<float> partial;
-        const bool whole = k == rack.scratch.getNumChannels() && n == rack.scratch.getNumSamples();
-        if (!whole)
-            partial.setDataToReferTo(scratchChannels, k, n);
-        auto& view = whole ? rack.scratch : partial;
+        // Each copy gets the scratch buffer reshaped to its own channels and this block's
+        // length. The shape never outgrows what was allocated when the rack was prepared, so
+        // JUCE reuses that memory, channel pointers included: no allocation at any channel count
+        // (a view through setDataToReferTo allocates its pointers from 32 channels up).
+        auto& view = rack.scratch;
+        view.setSize(k, n, false, false, true);
         view.clear();
         copy.processBlock(view, rack.midi[i]);
 
@@ -192,6 +237,66 @@ void HostEngine::process(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
         for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
             buffer.addFrom(ch, 0, view, std::min(ch, lastSource), 0, n);
     }
+}
+
+void HostEngine::notePassedThrough(Rack& rack, const juce::uint8* data, int size) noexcept
+{
+    if (size < 3 || data[0] < 0x80 || data[0] >= 0xf0)
+        return;
+    const int type = data[0] & 0xf0;
+    const auto channel = (size_t) (data[0] & 0x0f);
+    const int data1 = data[1] & 0x7f;
+    const int data2 = data[2] & 0x7f;
+    auto& notes = rack.passedNotes[channel];
+
+    if (type == 0x90 && data2 > 0)
+        notes.set((size_t) data1);
+    else if (type == 0x80 || type == 0x90)
+        notes.reset((size_t) data1);
+    else if (type == 0xb0 && data1 == 64)
+        rack.passedPedals.set(channel, data2 >= 64);
+    else if (type == 0xb0 && (data1 == 123 || data1 == 120))
+        notes.reset();
+}
+
+void HostEngine::releaseSounding(Rack& rack) noexcept
+{
+    // What a host's All Notes Off with the pedal up would do, sent as plain note-offs that every
+    // instrument understands: each held voice ends, a held pedal comes up, and notes passed
+    // through to copy 0 end on their own channels.
+    auto& alloc = rack.voices;
+    for (int i = 0; i < alloc.count; ++i)
+    {
+        auto& v = alloc.voices[(size_t) i];
+        if (v.held)
+            addShort(rack.midi[(size_t) i], 0x80, v.note, 0, 0);
+        if (v.held || v.sustained)
+        {
+            v.held = false;
+            v.sustained = false;
+            v.stamp = ++alloc.clock;
+        }
+    }
+    if (rack.sustain)
+    {
+        rack.sustain = false;
+        for (auto& m : rack.midi)
+            addShort(m, 0xb0, 64, 0, 0);
+    }
+
+    for (size_t ch = 0; ch < rack.passedNotes.size(); ++ch)
+    {
+        auto& notes = rack.passedNotes[ch];
+        for (size_t note = 0; notes.any() && note < notes.size(); ++note)
+            if (notes.test(note))
+            {
+                addShort(rack.midi[0], (juce::uint8) (0x80 | ch), (int) note, 0, 0);
+                notes.reset(note);
+            }
+        if (rack.passedPedals.test(ch))
+            addShort(rack.midi[0], (juce::uint8) (0xb0 | ch), 64, 0, 0);
+    }
+    rack.passedPedals.reset();
 }
 
 void HostEngine::route(Rack& rack, const juce::uint8* data, int size, int position) noexcept
@@ -207,7 +312,9 @@ void HostEngine::route(Rack& rack, const juce::uint8* data, int size, int positi
         const int key = data1;
         noteOff(rack, key, position, true);
 
-        const double x = key + tuning[(size_t) key].load(std::memory_order_relaxed) / 100.0;
+        const double cents = blockCents != nullptr ? (*blockCents)[(size_t) key]
+                                                   : tuning[(size_t) key].load(std::memory_order_relaxed);
+        const double x = key + cents / 100.0;
         const double rounded = std::round(x);
         if (!(rounded >= 0.0 && rounded <= 127.0))
             return;

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "plugin/engine/MessageThreadLock.h"
 #include "plugin/engine/Rack.h"
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vexa
@@ -18,18 +20,21 @@ class HostEngine
 public:
     HostEngine() = default;
 
-    /** Deletes every rack, newest first, under `lock`. */
+    /** Deletes every rack, newest first, after taking them out of the list under `lock` (a
+        copy's destructor may wait for the message thread, so no lock is held meanwhile). */
     ~HostEngine();
 
     HostEngine(const HostEngine&) = delete;
     HostEngine& operator=(const HostEngine&) = delete;
 
-    /** Host preparation (never concurrent with `process`): keeps only the newest rack, makes it
-        current and prepares it. Locks `lock`; may allocate. */
+    /** Host preparation (never concurrent with `process`; any thread): makes the newest rack
+        current and prepares it; older racks are left for `collect`, as only the message thread
+        destroys copies. Takes the locks of `CopyAccess`; may allocate. */
     void prepare(double newSampleRate, int newBlockSize);
 
-    /** Host release (never concurrent with `process`): keeps only the newest rack and releases
-        its copies. Locks `lock`. */
+    /** Host release (never concurrent with `process`; any thread): makes the newest rack current
+        and releases its copies; older racks are left for `collect`. Takes the locks of
+        `CopyAccess`. */
     void release();
 
     /** Message thread: builds a rack of these copies (1..16) and hands it to the audio thread;
@@ -39,9 +44,15 @@ public:
     /** Message thread: frees the racks the audio thread can no longer touch. Locks `lock`. */
     void collect();
 
-    /** Audio thread: plays one block. No lock, no allocation of its own (only what the hosted
-        copies do inside their processBlock). */
-    void process(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages);
+    /** Cent offsets for the note-ons of one block, given by the caller instead of `tuning`. */
+    using NoteCents = std::array<double, 128>;
+
+    /** Audio thread: plays one block. Note-ons take their key's offset from `noteCents` when
+        given, else from `tuning`. A change of `useBends` first releases every note the copies
+        are sounding. No lock, no allocation of its own (only what the hosted copies do inside
+        their processBlock). */
+    void process(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages,
+                 const NoteCents* noteCents = nullptr);
 
     /** Any thread but the audio thread: the newest rack or null, read under `lock`. A caller that
         keeps using it after the lock is released must be on the message thread. */
@@ -57,8 +68,46 @@ public:
 
     static constexpr int maxCopies = VoiceAllocator::maxVoices;
 
-    /** Guards `racks` and the preparation settings. Recursive; never taken by the audio thread. */
+    /** Guards `racks` and the preparation settings. Recursive; never taken by the audio thread.
+
+        Lock order, the same on every path: the message-manager lock (the message thread held
+        still), then this lock, then whatever a hosted copy takes inside its own calls.
+        - The message thread stands in for the first lock: nobody else can hold the
+          message-manager lock while it runs, so it simply takes this lock (`publish`, `collect`,
+          `newestRack`, the processor's calls into the master copy).
+        - Any other thread that calls into a copy (the host preparing, releasing or saving)
+          goes through `CopyAccess`, which holds the message thread still before taking this
+          lock. JUCE's hosted VST3 takes the message-manager lock itself inside prepareToPlay
+          and get/setStateInformation off the message thread while the message thread waits
+          for this lock in `collect`: taken the other way round, the two would deadlock.
+        - A thread that calls into no copy (no rack yet, or only reading settings and racks)
+          takes this lock alone, and waits for nothing while holding it.
+        - Copies are destroyed only on the message thread (`collect`, and the engine's own
+          destruction, which holds no lock meanwhile): a VST3 copy's destructor waits for the
+          message thread, so a thread holding it still would wait for itself.
+        The audio thread takes neither lock. */
     juce::CriticalSection lock;
+
+    /** The locks for calling into the copies from any thread, taken in the order above: off the
+        message thread, and only when there is a rack, the message thread is held still first;
+        then `lock`. While it lives, the newest rack stays alive and nothing else calls into its
+        copies. Do not create one while already holding `lock`. */
+    class CopyAccess
+    {
+    public:
+        explicit CopyAccess(const HostEngine& engine);
+        ~CopyAccess();
+
+        CopyAccess(const CopyAccess&) = delete;
+        CopyAccess& operator=(const CopyAccess&) = delete;
+
+        /** The newest rack, or null. */
+        Rack* newestRack() const;
+
+    private:
+        const HostEngine& engine;
+        std::optional<MessageThreadLock> messageThread;
+    };
 
     /** Pitch change of the hosted instrument at full wheel deflection, in semitones. */
     std::atomic<double> bendRange {2.0};
@@ -73,12 +122,18 @@ private:
     void route(Rack& rack, const juce::uint8* data, int size, int samplePosition) noexcept;
     void noteOff(Rack& rack, int key, int samplePosition, bool force) noexcept;
     void prepareRack(Rack& rack);
-    void keepOnlyNewest();
+    void makeNewestCurrent();
+    void releaseSounding(Rack& rack) noexcept;
+    static void notePassedThrough(Rack& rack, const juce::uint8* data, int size) noexcept;
 
     std::vector<std::unique_ptr<Rack>> racks; // oldest first
     std::atomic<Rack*> pending {nullptr};
     std::atomic<Rack*> live {nullptr};
     Rack* current = nullptr;
+
+    // Audio thread only: the mode the last block played in, and this block's note offsets.
+    bool bending = true;
+    const NoteCents* blockCents = nullptr;
 
     double sampleRate = 44100.0;
     int blockSize = 512;

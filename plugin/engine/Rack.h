@@ -4,6 +4,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
+#include <bitset>
 #include <memory>
 #include <vector>
 
@@ -30,9 +32,16 @@ struct Rack
     std::vector<std::unique_ptr<juce::AudioProcessor>> copies; // copy 0 is the master copy
     std::vector<juce::MidiBuffer> midi;                       // one per copy
     juce::AudioBuffer<float> scratch;                         // each copy renders here in turn
+    int scratchChannels = 0;                                  // the size `scratch` was prepared at;
+    int scratchSamples = 0;                                   // each copy reshapes it within that
     VoiceAllocator voices;
     int wheel = 8192;     // host pitch wheel, 0..16383
     bool sustain = false; // host sustain pedal
     int latency = 0;      // samples
+
+    // What passed unchanged to copy 0 and still sounds there, per incoming channel, so that a
+    // change of mode can end it.
+    std::array<std::bitset<128>, 16> passedNotes {};
+    std::bitset<16> passedPedals;
 };
 } // namespace vexa

@@ -44,9 +44,18 @@ bool VexaHostProcessor::isBusesLayoutSupported(const BusesLayout& layout) const
 void VexaHostProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
 {
     engine.prepare(sampleRate, samplesPerBlock);
-    const juce::ScopedLock sl(engine.lock);
-    if (auto* rack = engine.newestRack())
-        setLatencySamples(rack->latency);
+    if (engine.rackCount() == 0)
+        return; // an instrument installed later reports its own latency
+
+    // The message thread sets the latency too, when it installs a rack; held still meanwhile.
+    const vexa::MessageThreadLock messageThread;
+    int latency = 0;
+    {
+        const juce::ScopedLock sl(engine.lock);
+        if (auto* rack = engine.newestRack())
+            latency = rack->latency;
+    }
+    setLatencySamples(latency); // the host's listeners are called with no engine lock held
 }
 
 void VexaHostProcessor::releaseResources() { engine.release(); }
@@ -55,7 +64,9 @@ void VexaHostProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
 {
     juce::ScopedNoDenormals noDenormals;
 
-    // A note takes the other master's tuning for its key at the moment it starts.
+    // A note takes the other master's tuning for its key at the moment it starts. The value
+    // goes to this block's note-ons only, never into the engine's table, so a block still
+    // running when following ends cannot overwrite the own table the timer puts back.
     if (following.load(std::memory_order_acquire) && mtsClient != nullptr)
     {
         for (const auto metadata : midi)
@@ -67,9 +78,11 @@ void VexaHostProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
                 const int key = data[1] & 0x7f;
                 const double semitones = vexa::mts::MTS_RetuningInSemitones(
                     mtsClient, static_cast<char>(key), static_cast<char>(-1));
-                engine.tuning[static_cast<size_t>(key)].store(semitones * 100.0);
+                followedCents[static_cast<size_t>(key)] = semitones * 100.0;
             }
         }
+        engine.process(buffer, midi, &followedCents);
+        return;
     }
 
     engine.process(buffer, midi);

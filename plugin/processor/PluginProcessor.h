@@ -36,14 +36,17 @@ public:
     bool hasEditor() const override { return false; }
     juce::AudioProcessorEditor* createEditor() override { return nullptr; }
 
-    /** Host thread, never concurrent with processBlock. Locks the engine; may allocate. */
+    /** Host thread, never concurrent with processBlock. Takes the engine's copy locks (the
+        message thread held still first when called elsewhere); may allocate. */
     void prepareToPlay(double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
     /** Audio thread: no lock, no allocation of its own. */
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
 
-    /** Any thread: takes the engine lock around the master copy's state. */
+    /** Any thread: off the message thread it holds the message thread still while it reads
+        (so the members it saves are consistent), then takes the engine lock around the master
+        copy's state. */
     void getStateInformation(juce::MemoryBlock& dest) override;
     /** Any thread: the state is applied on the message thread. */
     void setStateInformation(const void* data, int sizeInBytes) override;
@@ -65,6 +68,9 @@ public:
     void rebuild(juce::MemoryBlock state);
     void install(std::vector<std::unique_ptr<juce::AudioPluginInstance>> instances,
                  const juce::MemoryBlock& state);
+    /** The sound `synth` is meant to play: the state its copies are being loaded with while a
+        load is pending, else the master copy's state. Any thread (holds the message thread
+        still when called elsewhere). */
     juce::MemoryBlock masterState();
     void syncFromMaster();
     void openSynthEditor();
@@ -116,6 +122,15 @@ private:
     }
 
     std::unique_ptr<SynthWindow> synthWindow;
+
+    // The state the copies of `synth` are being loaded with: set while a load is in flight, and
+    // kept after a failed load when nothing plays. Message thread.
+    std::optional<juce::MemoryBlock> loadingState;
+    // The instrument of the newest installed rack. Message thread.
+    std::optional<juce::PluginDescription> playing;
+    // Audio thread only: the other master's tuning for this block's note-ons.
+    vexa::HostEngine::NoteCents followedCents{};
+
     std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(true);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VexaHostProcessor)

@@ -19,6 +19,9 @@ double clampBend(double semitones) { return semitones >= 0.01 ? std::min(semiton
 
 void VexaHostProcessor::getStateInformation(juce::MemoryBlock& dest)
 {
+    // The message thread writes what is saved here; held still, it leaves it consistent.
+    const vexa::MessageThreadLock messageThread;
+
     juce::ValueTree tree("VexaHost");
     tree.setProperty("makam", makam, nullptr);
     tree.setProperty("tonic", tonic, nullptr);
@@ -29,13 +32,17 @@ void VexaHostProcessor::getStateInformation(juce::MemoryBlock& dest)
     tree.setProperty("mts", mtsMaster, nullptr);
     tree.setProperty("lang", turkish ? "tr" : "en", nullptr);
 
+    // The instrument and its sound are saved as a pair: during a load, the one being loaded
+    // with the state it is loaded with; else the one that plays with its master copy's state.
     if (synth.has_value())
+    {
         if (auto xml = synth->createXml())
             tree.setProperty("synth", xml->toString(), nullptr);
 
-    const juce::MemoryBlock instrumentState = masterState();
-    if (instrumentState.getSize() > 0)
-        tree.setProperty("synthState", instrumentState.toBase64Encoding(), nullptr);
+        const juce::MemoryBlock instrumentState = masterState();
+        if (instrumentState.getSize() > 0)
+            tree.setProperty("synthState", instrumentState.toBase64Encoding(), nullptr);
+    }
 
     if (auto xml = tree.createXml())
         copyXmlToBinary(*xml, dest);

@@ -70,12 +70,22 @@ void VexaHostProcessor::chooseSynth(const juce::PluginDescription& description)
 void VexaHostProcessor::rebuild(juce::MemoryBlock state)
 {
     if (!synth.has_value())
+    {
+        // A load still in flight belongs to an instrument that is no longer chosen.
+        if (loadingState.has_value())
+        {
+            ++generation;
+            loadingState.reset();
+        }
         return;
+    }
 
     const int g = ++generation;
     const size_t n = mtsMaster ? 1 : static_cast<size_t>(voices);
 
     statusText = text("Loading\xe2\x80\xa6 ", "Y\xc3\xbckleniyor\xe2\x80\xa6 ") + synth->name;
+    // Until the copies arrive, this is the sound of `synth` (saved, rebuilt, calibrated).
+    loadingState = state;
     sendChangeMessage();
 
     auto batch = std::make_shared<LoadBatch>();
@@ -97,6 +107,13 @@ void VexaHostProcessor::rebuild(juce::MemoryBlock state)
                 if (instance == nullptr)
                 {
                     ++generation;
+                    // The instrument that still plays is the one to save and rebuild. With
+                    // nothing playing, the choice and its sound are kept rather than lost.
+                    if (playing.has_value())
+                    {
+                        synth = playing;
+                        loadingState.reset();
+                    }
                     statusText = text("Could not load: ", "Y\xc3\xbcklenemedi: ") + error;
                     sendChangeMessage();
                     return;
@@ -132,6 +149,8 @@ void VexaHostProcessor::install(std::vector<std::unique_ptr<juce::AudioPluginIns
     }
 
     engine.publish(std::move(copies));
+    playing = synth;
+    loadingState.reset();
 
     {
         const juce::ScopedLock sl(engine.lock);
@@ -148,10 +167,15 @@ void VexaHostProcessor::install(std::vector<std::unique_ptr<juce::AudioPluginIns
 
 juce::MemoryBlock VexaHostProcessor::masterState()
 {
+    const vexa::MessageThreadLock messageThread;
+    // The newest rack belongs to the instrument being replaced while a load is pending.
+    if (loadingState.has_value())
+        return *loadingState;
+
     juce::MemoryBlock block;
     // Held while the master copy writes, so collect cannot free the rack meanwhile.
-    const juce::ScopedLock sl(engine.lock);
-    if (auto* rack = engine.newestRack(); rack != nullptr && !rack->copies.empty())
+    const vexa::HostEngine::CopyAccess access(engine);
+    if (auto* rack = access.newestRack(); rack != nullptr && !rack->copies.empty())
         rack->copies.front()->getStateInformation(block);
     return block;
 }

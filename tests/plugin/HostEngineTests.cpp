@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bitset>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 using qtest::bytes;
 using qtest::noteOff;
@@ -328,11 +331,12 @@ TEST(HostEngine, CopiesAreSummedAtUnityGainByTheirOutputLayout)
 {
     std::vector<std::unique_ptr<juce::AudioProcessor>> v;
     std::vector<RecordingProcessor*> c;
-    for (auto o : {RecordingProcessor::Options {0, 1, 0.1f},   // mono feeds every channel
-                   RecordingProcessor::Options {0, 2, 0.01f},  // stereo: 0 -> 0, 1 -> the rest
-                   RecordingProcessor::Options {0, 3, 0.001f}, // third output is never heard
-                   RecordingProcessor::Options {4, 2, 0.0f},   // leaves its buffer untouched
-                   RecordingProcessor::Options {0, 0, 5.0f}})  // no outputs at all
+    for (auto o : {RecordingProcessor::Options {0, 1, 0.1f},    // mono feeds every channel
+                   RecordingProcessor::Options {0, 2, 0.01f},   // stereo: 0 -> 0, 1 -> the rest
+                   RecordingProcessor::Options {0, 3, 0.001f},  // third output is never heard
+                   RecordingProcessor::Options {4, 2, 0.0f},    // leaves its buffer untouched
+                   RecordingProcessor::Options {0, 0, 5.0f},    // no outputs at all
+                   RecordingProcessor::Options {0, 40, 1e-4f}}) // more channels than JUCE keeps pointers for in place
     {
         v.push_back(std::make_unique<RecordingProcessor>(o));
         c.push_back(static_cast<RecordingProcessor*>(v.back().get()));
@@ -341,25 +345,58 @@ TEST(HostEngine, CopiesAreSummedAtUnityGainByTheirOutputLayout)
     engine.publish(std::move(v));
     engine.prepare(48000.0, 256);
 
-    juce::AudioBuffer<float> buffer(3, 512);
-    for (int ch = 0; ch < 3; ++ch)
-        juce::FloatVectorOperations::fill(buffer.getWritePointer(ch), 7.0f, 512);
-    juce::MidiBuffer midi;
-    engine.process(buffer, midi);
-
-    const float expected[] {0.1f + 0.01f + 0.001f, 0.1f + 0.02f + 0.002f, 0.1f + 0.02f + 0.002f};
-    for (int ch = 0; ch < 3; ++ch)
+    const float expected[] {0.1f + 0.01f + 0.001f + 1e-4f, 0.1f + 0.02f + 0.002f + 2e-4f,
+                            0.1f + 0.02f + 0.002f + 2e-4f};
+    // A host block longer than the prepared size, then a shorter one.
+    for (const int length : {512, 100})
     {
-        EXPECT_NEAR(buffer.getSample(ch, 0), expected[ch], 1e-6) << ch;
-        EXPECT_NEAR(buffer.getSample(ch, 255), expected[ch], 1e-6) << ch;
-        EXPECT_EQ(buffer.getSample(ch, 256), 0.0f) << "beyond the prepared block size: silence";
-        EXPECT_EQ(buffer.getSample(ch, 511), 0.0f);
+        juce::AudioBuffer<float> buffer(3, length);
+        for (int ch = 0; ch < 3; ++ch)
+            juce::FloatVectorOperations::fill(buffer.getWritePointer(ch), 7.0f, length);
+        juce::MidiBuffer midi;
+        engine.process(buffer, midi);
+
+        const int played = std::min(length, 256);
+        for (int ch = 0; ch < 3; ++ch)
+        {
+            EXPECT_NEAR(buffer.getSample(ch, 0), expected[ch], 1e-6) << ch;
+            EXPECT_NEAR(buffer.getSample(ch, played - 1), expected[ch], 1e-6) << ch;
+            if (length > 256)
+            {
+                EXPECT_EQ(buffer.getSample(ch, 256), 0.0f) << "beyond the prepared block size: silence";
+                EXPECT_EQ(buffer.getSample(ch, length - 1), 0.0f);
+            }
+        }
+        EXPECT_EQ(c[3]->lastBlockChannels, 4) << "inputs count too";
+        EXPECT_EQ(c[0]->lastBlockChannels, 1);
+        EXPECT_EQ(c[2]->lastBlockChannels, 3);
+        EXPECT_EQ(c[5]->lastBlockChannels, 40);
+        EXPECT_EQ(c[0]->lastBlockSamples, played);
+        EXPECT_EQ(c[5]->lastBlockSamples, played);
     }
-    EXPECT_EQ(c[3]->lastBlockChannels, 4) << "inputs count too";
-    EXPECT_EQ(c[0]->lastBlockChannels, 1);
-    EXPECT_EQ(c[2]->lastBlockChannels, 3);
-    EXPECT_EQ(c[0]->lastBlockSamples, 256);
-    EXPECT_EQ(engine.newestRack()->scratch.getNumChannels(), 4);
+    EXPECT_EQ(engine.newestRack()->scratchChannels, 40);
+}
+
+TEST(HostEngine, ABlocksOwnNoteOffsetsLeaveTheTableAlone)
+{
+    Bench b(1);
+    b.setTuning(61, -15.0);
+    vexa::HostEngine::NoteCents cents {};
+    cents[61] = 50.0; // x = 61.5 rounds to 62, bend -2048
+
+    juce::AudioBuffer<float> buffer(2, 512);
+    juce::MidiBuffer midi;
+    midi.addEvent(noteOn(61), 0);
+    b.engine.process(buffer, midi, &cents);
+    EXPECT_EQ(b.copies[0]->received, (std::vector<Received> {wheel(6144), bytes({0x90, 62, 100})}));
+    EXPECT_EQ(b.engine.tuning[61].load(), -15.0);
+
+    // Without them the table counts again.
+    b.forget();
+    midi.addEvent(noteOn(61), 0);
+    b.engine.process(buffer, midi);
+    EXPECT_EQ(b.copies[0]->received,
+              (std::vector<Received> {bytes({0x80, 62, 0}), wheel(8192 - 614), bytes({0x90, 61, 100})}));
 }
 
 TEST(HostEngine, WithoutARackBlocksAreSilentAndMidiIsDiscarded)
@@ -433,7 +470,7 @@ TEST(HostEngine, OfTwoRacksPublishedBeforeTheAudioThreadRunsTheFirstIsNeverUsed)
     EXPECT_EQ(engine.newestRack()->copies[0].get(), second);
 }
 
-TEST(HostEngine, PrepareAndReleaseKeepOnlyTheNewestRack)
+TEST(HostEngine, PrepareAndReleaseMakeTheNewestRackCurrentAndLeaveOlderOnesToCollect)
 {
     vexa::HostEngine engine;
     auto deaths = std::make_shared<std::atomic<int>>(0);
@@ -448,22 +485,87 @@ TEST(HostEngine, PrepareAndReleaseKeepOnlyTheNewestRack)
     engine.publish(rackOf(a));
     engine.publish(rackOf(b));
 
+    // A host may prepare and release on its own thread, where copies must not be destroyed.
     engine.release();
-    EXPECT_EQ(engine.rackCount(), 1);
-    EXPECT_EQ(deaths->load(), 1);
     EXPECT_EQ(b->releaseCalls, 1);
+    EXPECT_EQ(a->releaseCalls, 0);
+    EXPECT_EQ(deaths->load(), 0);
+    engine.collect();
+    EXPECT_EQ(engine.rackCount(), 1) << "the newest rack is live, so the older one can go";
+    EXPECT_EQ(deaths->load(), 1);
 
     engine.publish(rackOf(c));
     EXPECT_EQ(c->prepareCalls, 0) << "released: prepared only at the next prepare";
     engine.prepare(48000.0, 64);
-    EXPECT_EQ(engine.rackCount(), 1);
-    EXPECT_EQ(deaths->load(), 2);
     EXPECT_EQ(c->prepareCalls, 1);
+    EXPECT_EQ(b->prepareCalls, 0);
+    EXPECT_EQ(deaths->load(), 1);
 
     juce::AudioBuffer<float> buffer(2, 64);
     juce::MidiBuffer midi;
     engine.process(buffer, midi);
     EXPECT_EQ(c->processCalls, 1) << "prepare made the newest rack current directly";
+    EXPECT_EQ(b->processCalls, 0);
+    engine.collect();
+    EXPECT_EQ(engine.rackCount(), 1);
+    EXPECT_EQ(deaths->load(), 2);
+}
+
+namespace
+{
+/** What still sounds on a copy after all it received: notes without their note-off, and
+    channels whose pedal is down. Empty when everything ended. */
+std::string stillSounding(const RecordingProcessor& copy)
+{
+    std::array<std::bitset<128>, 16> notes {};
+    std::bitset<16> pedals;
+    for (const auto& r : copy.received)
+    {
+        if (r.bytes.size() != 3)
+            continue;
+        const int type = r.bytes[0] & 0xf0, channel = r.bytes[0] & 0x0f;
+        if (type == 0x90 && r.bytes[2] > 0)
+            notes[(size_t) channel].set(r.bytes[1]);
+        else if (type == 0x80 || type == 0x90)
+            notes[(size_t) channel].reset(r.bytes[1]);
+        else if (type == 0xb0 && r.bytes[1] == 64)
+            pedals.set((size_t) channel, r.bytes[2] >= 64);
+    }
+    std::string result;
+    for (size_t ch = 0; ch < 16; ++ch)
+    {
+        for (size_t n = 0; n < 128; ++n)
+            if (notes[ch].test(n))
+                result += " note " + std::to_string(n) + " on channel " + std::to_string(ch + 1);
+        if (pedals.test(ch))
+            result += " pedal down on channel " + std::to_string(ch + 1);
+    }
+    return result;
+}
+} // namespace
+
+TEST(HostEngine, KeysHeldAcrossChangesOfModeLeaveNothingSounding)
+{
+    // Entering and leaving MTS-ESP master mode flips `useBends` while keys and the pedal are down.
+    Bench b(3);
+    const auto pedal = [](int channel, bool down)
+    { return juce::MidiMessage::controllerEvent(channel, 64, down ? 127 : 0); };
+
+    b.play({{noteOn(60), 0}, {noteOn(64), 10}, {pedal(1, true), 20}, {noteOff(64), 30}});
+    b.engine.useBends = false; // master on
+    b.play({{noteOn(67, 100, 2), 0}, {noteOff(60), 5}, {pedal(2, true), 6}, {noteOn(69, 90, 2), 7},
+            {noteOff(69, 2), 8}, {noteOn(71, 80, 3), 9}});
+    b.engine.useBends = true; // master off
+    b.play({{noteOff(67, 2), 0}, {noteOn(62), 10}, {noteOn(65), 20}});
+    b.engine.useBends = false; // master on again
+    b.play({{noteOff(62), 0}, {noteOff(71, 3), 1}});
+    b.play({});
+
+    for (size_t i = 0; i < b.copies.size(); ++i)
+        EXPECT_EQ(stillSounding(*b.copies[i]), "") << "copy " << i;
+    EXPECT_GT(b.copyPlaying(65), -1) << "notes were played in bend mode";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(b.voice(i).held || b.voice(i).sustained) << i;
 }
 
 TEST(HostEngine, AnEmptySetOfCopiesIsIgnored)
@@ -538,37 +640,48 @@ TEST(HostEngine, TheAudioPathAllocatesNothing)
 
     vexa::HostEngine engine;
     std::vector<std::unique_ptr<juce::AudioProcessor>> v;
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < 14; ++i)
         v.push_back(std::make_unique<RecordingProcessor>(RecordingProcessor::Options {0, 2, 0.01f, 0, false}));
+    // Copies of 32 channels and more: JUCE's own buffer views allocate their pointers there.
+    v.push_back(std::make_unique<RecordingProcessor>(RecordingProcessor::Options {0, 40, 0.01f, 0, false}));
+    v.push_back(std::make_unique<RecordingProcessor>(RecordingProcessor::Options {33, 2, 0.01f, 0, false}));
     engine.publish(std::move(v));
     engine.prepare(48000.0, 512);
     for (int k = 0; k < 128; ++k)
         engine.tuning[(size_t) k] = (k % 5) * 11.3 - 20.0;
+    vexa::HostEngine::NoteCents cents {};
+    cents.fill(-7.5);
 
     const juce::uint8 sysex[] {0xf0, 0x7d, 0x01, 0x02, 0x03, 0xf7};
-    juce::AudioBuffer<float> buffer(2, 512);
+    juce::AudioBuffer<float> full(2, 512), shorter(2, 300);
     juce::MidiBuffer midi;
     midi.ensureSize(16384);
     for (int round = 0; round < 50; ++round)
     {
+        // Host blocks of the prepared size and shorter ones, as hosts send at loop points.
+        auto& buffer = round % 3 == 1 ? shorter : full;
+        const int step = buffer.getNumSamples() / 25;
         midi.clear();
         for (int i = 0; i < 20; ++i)
         {
-            midi.addEvent(noteOn(30 + (round * 13 + i * 7) % 70, 100, 1 + i % 16), i * 20);
-            midi.addEvent(noteOff(30 + (round * 13 + i * 7 + 30) % 70), i * 20 + 3);
-            midi.addEvent(juce::MidiMessage::pitchWheel(1, (round * 331 + i) % 16384), i * 20 + 4);
-            midi.addEvent(juce::MidiMessage::controllerEvent(2, 64, i % 2 ? 127 : 0), i * 20 + 5);
-            midi.addEvent(juce::MidiMessage::aftertouchChange(1, 30 + i, 40), i * 20 + 6);
+            midi.addEvent(noteOn(30 + (round * 13 + i * 7) % 70, 100, 1 + i % 16), i * step);
+            midi.addEvent(noteOff(30 + (round * 13 + i * 7 + 30) % 70), i * step + 3);
+            midi.addEvent(juce::MidiMessage::pitchWheel(1, (round * 331 + i) % 16384), i * step + 4);
+            midi.addEvent(juce::MidiMessage::controllerEvent(2, 64, i % 2 ? 127 : 0), i * step + 5);
+            midi.addEvent(juce::MidiMessage::aftertouchChange(1, 30 + i, 40), i * step + 6);
         }
-        midi.addEvent(sysex, (int) sizeof(sysex), 400);
-        midi.addEvent(juce::MidiMessage::allNotesOff(3), 500);
-        engine.useBends = round % 10 != 9;
+        midi.addEvent(sysex, (int) sizeof(sysex), 20 * step);
+        midi.addEvent(juce::MidiMessage::allNotesOff(3), 21 * step);
+        // Mode changes release what sounds; every fourth block takes its note offsets from
+        // the caller, as when following another MTS-ESP master.
+        engine.useBends = round % 10 < 7;
 
         countingAllocations = true;
-        engine.process(buffer, midi);
+        engine.process(buffer, midi, round % 4 == 0 ? &cents : nullptr);
         countingAllocations = false;
     }
     EXPECT_EQ(allocations.load(), 0);
-    EXPECT_GT(buffer.getMagnitude(0, 512), 0.0f);
+    EXPECT_GT(full.getMagnitude(0, 512), 0.0f);
+    EXPECT_GT(shorter.getMagnitude(0, 300), 0.0f);
 }
 #endif

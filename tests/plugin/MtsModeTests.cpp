@@ -172,7 +172,9 @@ TEST(HostMts, FollowsAnotherMasterNoteByNoteAndReturnsToItsOwnTable)
         for (int key : {62, 64, 66, 71})
         {
             const double hz = qtest::playAndMeasure(p, key);
-            EXPECT_NEAR(p.engine.tuning[static_cast<size_t>(key)].load(), masterTable[static_cast<size_t>(key)], 1e-6);
+            // The master's tuning reaches the note, never the engine's own table: a block
+            // still running when following ends could otherwise write over the table put back.
+            EXPECT_EQ(p.engine.tuning[static_cast<size_t>(key)].load(), ownTable[static_cast<size_t>(key)]);
             EXPECT_NEAR(qtest::centsBetween(hz, vexa::keyFrequencyHz(masterTable, key)), 0.0, 0.5) << key;
         }
         // The plug-in's own table is kept meanwhile.

@@ -6,6 +6,7 @@
 #include "core/Scala.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstring>
 #include <random>
 
@@ -50,6 +51,38 @@ struct Settings
     }
     bool operator==(const Settings&) const = default;
 };
+
+/** The bend range in the instrument sound a saved block holds; NaN without one. */
+double savedSound(const juce::MemoryBlock& block)
+{
+    const auto xml = xmlOf(block);
+    juce::MemoryBlock sound;
+    if (xml == nullptr || !sound.fromBase64Encoding(xml->getStringAttribute("synthState")))
+        return std::nan("");
+    return qtest::bendRangeOf(sound);
+}
+
+/** The instrument a saved block names, or an empty description. */
+juce::PluginDescription savedInstrument(const juce::MemoryBlock& block)
+{
+    juce::PluginDescription description;
+    if (const auto xml = xmlOf(block))
+        if (const auto synthXml = juce::parseXML(xml->getStringAttribute("synth")))
+            description.loadFromXml(*synthXml);
+    return description;
+}
+
+/** A saved block naming `instrument` with `sound` as its state. */
+juce::MemoryBlock stateNaming(const juce::PluginDescription& instrument, const juce::MemoryBlock& sound)
+{
+    juce::ValueTree tree("VexaHost");
+    tree.setProperty("voices", 2, nullptr);
+    tree.setProperty("synth", instrument.createXml()->toString(), nullptr);
+    tree.setProperty("synthState", sound.toBase64Encoding(), nullptr);
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary(*tree.createXml(), block);
+    return block;
+}
 
 const char* const kSeven = "! seven.scl\nSeven steps\n7\n200.0\n350.0\n500.0\n700.0\n850.0\n1000.0\n1190.0\n";
 } // namespace
@@ -190,6 +223,79 @@ TEST(HostState, RoundTripRebuildsTheCopiesWithTheSavedSound)
     b.setMakam(0);
     b.setTonic(0);
     EXPECT_NEAR(qtest::centsBetween(qtest::playAndMeasure(b, 64), vexa::keyFrequencyHz(b.table, 64)), 0.0, 0.5);
+}
+
+TEST(HostState, ASaveDuringALoadWritesTheInstrumentBeingLoadedWithItsSound)
+{
+    ASSERT_TRUE(testSynth().isInstrument);
+    VexaHostProcessor p;
+    p.prepareToPlay(qtest::kRate, qtest::kBlock);
+    p.setVoices(2);
+    p.chooseSynth(testSynth());
+    // Chosen, not yet there: the instrument is saved, and no sound, since it starts with its own.
+    EXPECT_TRUE(savedInstrument(saved(p)).isDuplicateOf(testSynth()));
+    EXPECT_FALSE(xmlOf(saved(p))->hasAttribute("synthState"));
+    ASSERT_TRUE(qtest::waitForCopies(p, 2));
+    {
+        const juce::ScopedLock sl(p.engine.lock);
+        const auto sound = qtest::testSynthState(7.0);
+        p.engine.newestRack()->copies.front()->setStateInformation(sound.getData(), static_cast<int>(sound.getSize()));
+    }
+    EXPECT_EQ(savedSound(saved(p)), 7.0);
+
+    // A restore (a DAW's undo, a duplicated track) brings another sound; the host saves again
+    // before the copies arrive. The old rack still plays, but the sound to save is the new one.
+    restore(p, stateNaming(testSynth(), qtest::testSynthState(12.0)));
+    ASSERT_TRUE(p.statusText.startsWith(qtest::utf8("Loading\xe2\x80\xa6")));
+    EXPECT_EQ(savedSound(saved(p)), 12.0);
+    EXPECT_TRUE(savedInstrument(saved(p)).isDuplicateOf(testSynth()));
+
+    // Changing the voices meanwhile rebuilds with that sound too, not with the old rack's.
+    p.setVoices(3);
+    ASSERT_TRUE(qtest::waitForCopies(p, 3));
+    {
+        const juce::ScopedLock sl(p.engine.lock);
+        for (auto& copy : p.engine.newestRack()->copies)
+        {
+            juce::MemoryBlock state;
+            copy->getStateInformation(state);
+            EXPECT_EQ(qtest::bendRangeOf(state), 12.0);
+        }
+    }
+    EXPECT_EQ(savedSound(saved(p)), 12.0);
+}
+
+TEST(HostState, AfterAFailedLoadTheSavedStateDescribesWhatPlays)
+{
+    ASSERT_TRUE(testSynth().isInstrument);
+    auto gone = testSynth();
+    gone.fileOrIdentifier = "/nonexistent/Gone.vst3";
+    const auto failed = [](VexaHostProcessor& p)
+    { return qtest::runUntil([&] { return p.statusText.startsWith("Could not load: "); }); };
+
+    // An instrument plays: a load of one that cannot be created leaves it saved, with its sound.
+    VexaHostProcessor p;
+    p.prepareToPlay(qtest::kRate, qtest::kBlock);
+    p.setVoices(2);
+    p.chooseSynth(testSynth());
+    ASSERT_TRUE(qtest::waitForCopies(p, 2));
+    restore(p, stateNaming(gone, qtest::testSynthState(12.0)));
+    EXPECT_TRUE(savedInstrument(saved(p)).isDuplicateOf(gone)) << "pending: the instrument being loaded";
+    EXPECT_EQ(savedSound(saved(p)), 12.0);
+    ASSERT_TRUE(failed(p));
+    const auto afterFailure = saved(p);
+    EXPECT_TRUE(savedInstrument(afterFailure).isDuplicateOf(testSynth()));
+    EXPECT_EQ(savedSound(afterFailure), 2.0) << "the sound of the copies that play";
+    EXPECT_EQ(p.copyCount(), 2);
+
+    // Nothing plays: the choice and its sound are kept, so that a project opened where the
+    // instrument is missing does not lose it.
+    VexaHostProcessor q;
+    restore(q, stateNaming(gone, qtest::testSynthState(12.0)));
+    ASSERT_TRUE(failed(q));
+    EXPECT_TRUE(savedInstrument(saved(q)).isDuplicateOf(gone));
+    EXPECT_EQ(savedSound(saved(q)), 12.0);
+    EXPECT_EQ(q.copyCount(), 0);
 }
 
 TEST(HostState, ADescriptionThatIsNotAPluginLeavesNoInstrument)

@@ -118,7 +118,7 @@ TEST_F(Loaded, AFailedLoadAbandonsItsBatchAndKeepsTheOldRack)
     EXPECT_TRUE(p.statusText.startsWith("Could not load: "));
     EXPECT_EQ(p.copyCount(), 2);
     EXPECT_EQ(p.engine.rackCount(), 1);
-    EXPECT_TRUE(p.synth->isDuplicateOf(gone));
+    EXPECT_TRUE(p.synth->isDuplicateOf(testSynth())) << "the instrument that plays is the one chosen";
 }
 
 TEST_F(Loaded, OnlyTheLastOfOverlappingLoadsIsInstalled)
