@@ -71,11 +71,13 @@ void VexaHostProcessor::rebuild(juce::MemoryBlock state)
 {
     if (!synth.has_value())
     {
-        // A load still in flight belongs to an instrument that is no longer chosen.
+        // A load still in flight belongs to an instrument that is no longer chosen; its
+        // "Loading…" text would otherwise stay for ever.
         if (loadingState.has_value())
         {
             ++generation;
             loadingState.reset();
+            statusText = {};
         }
         return;
     }
