@@ -68,6 +68,8 @@ sleep 1
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 ox=$X
 oy=$((Y + HEIGHT - 480))
+WIDTH_WINDOW=$WIDTH
+Y_WINDOW=$Y
 echo "window $wid at $X,$Y size ${WIDTH}x$HEIGHT; editor at $ox,$oy"
 
 click() {
@@ -84,7 +86,7 @@ status() {
 }
 
 wait_status() { # <pattern> <seconds>
-    command -v tesseract > /dev/null || { sleep "$2"; return 0; }
+    command -v tesseract > /dev/null || { sleep 8; return 0; }
     local end=$((SECONDS + $2)) text
     while [ $SECONDS -lt $end ]; do
         text=$(status)
@@ -129,12 +131,15 @@ wait_status 'Measured bend range' 30
 sleep 0.5
 import -window "$wid" "$out/main.png"
 
-# Quit as on Ctrl-C: the Standalone saves the plug-in's state on the way out.
-kill -INT "$pid"
+# Quit with the window's close button (JUCE's title bar, top right): the Standalone saves the
+# plug-in's state on the way out, as it does for a user.
+xdotool mousemove --sync $((ox + WIDTH_WINDOW - 17)) $((Y_WINDOW + (oy - Y_WINDOW) / 2)) click 1
 for _ in $(seq 1 100); do
     kill -0 "$pid" 2> /dev/null || break
     sleep 0.2
 done
+# Without a window manager an X close can be missed; Ctrl-C quits as well, but saves nothing.
+kill -0 "$pid" 2> /dev/null && kill -INT "$pid" && sleep 2
 kill -0 "$pid" 2> /dev/null && fail "the Standalone did not quit"
 wait "$pid" || true
 pid=
