@@ -8,7 +8,8 @@
 # crashed an earlier scan (named in "scan-crash.txt") must be skipped and remembered.
 #
 # Usage (under xvfb-run): standalone-e2e.sh <Standalone binary> <test instrument .vst3> <output folder>
-# Leaves main.png, browser.png, the Standalone's output and the saved state in the output folder.
+# Leaves screenshots (main, browser, main-tr, makams-tr), the Standalone's output and the saved state
+# in the output folder.
 set -euo pipefail
 
 app=$1
@@ -131,6 +132,15 @@ wait_status 'Measured bend range' 30
 sleep 0.5
 import -window "$wid" "$out/main.png"
 
+# The Turkish texts and the makam list (a popup window of its own), as pictures to look at.
+click 634 32
+import -window "$wid" "$out/main-tr.png"
+click 142 211
+import -window root "$out/makams-tr.png"
+xdotool key Escape
+sleep 0.5
+click 586 32
+
 # Quit with the window's close button (JUCE's title bar, top right): the Standalone saves the
 # plug-in's state on the way out, as it does for a user.
 xdotool mousemove --sync $((ox + WIDTH_WINDOW - 17)) $((Y_WINDOW + (oy - Y_WINDOW) / 2)) click 1
@@ -169,6 +179,8 @@ if 'Qantrel Test Synth' not in state.get('synth', ''):
     problems.append('the saved state names no test instrument')
 if not state.get('synthState'):
     problems.append('no master copy sound saved: the copies were never built')
+if state.get('makam') != '0' or state.get('lang') != 'en':
+    problems.append('makam %s, language %s: the tour changed more than it meant to' % (state.get('makam'), state.get('lang')))
 if state.get('voices') != '4':
     problems.append('voices %s, not the 4 of the earlier session' % state.get('voices'))
 if abs(float(state.get('bend', 'nan')) - 2.0) > 0.01:
@@ -183,4 +195,4 @@ for p in problems:
 print('saved state: voices=%s bend=%s synth named, sound %d chars' % (state.get('voices'), state.get('bend'), len(state.get('synthState', ''))))
 sys.exit(1 if problems else 0)
 EOF
-echo "screenshots: $out/main.png $out/browser.png"
+echo "screenshots: $out/{main,browser,main-tr,makams-tr}.png"
