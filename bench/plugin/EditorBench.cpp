@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <time.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -71,19 +73,39 @@ struct Loaded
     VexaHostProcessor p;
 };
 
-/** Runs the message loop in 1 ms slices until `done`; returns the longest slice in ms (a slice
-    lasts longer exactly when a message handler held the message thread). */
-template <typename Done>
-double longestStallUntil(Done done)
+double threadCpuMs()
 {
-    double longest = 0.0;
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+/** The longest time the message thread was held, in wall time (what the musician sees, tilted
+    by other work on a busy machine) and in its own CPU time (the work that held it). */
+struct Stall
+{
+    double wallMs = 0.0;
+    double cpuMs = 0.0;
+
+    void add(double wall, double cpu)
+    {
+        wallMs = std::max(wallMs, wall);
+        cpuMs = std::max(cpuMs, cpu);
+    }
+};
+
+/** Runs the message loop in 1 ms slices until `done`; a slice lasts longer exactly when a
+    message handler held the message thread. */
+template <typename Done>
+void runMeasuringStalls(Stall& stall, Done done)
+{
     while (!done())
     {
         const auto t = Clock::now();
+        const double cpu = threadCpuMs();
         juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
-        longest = std::max(longest, msSince(t));
+        stall.add(msSince(t), threadCpuMs() - cpu);
     }
-    return longest;
 }
 
 void BM_CalibrateFromWindow(benchmark::State& state)
@@ -95,16 +117,24 @@ void BM_CalibrateFromWindow(benchmark::State& state)
         return;
     }
     VexaHostEditor e(loaded.p);
-    double worstStall = 0.0;
+    Stall worst;
+    std::vector<double> perClick;
     for (auto _ : state)
     {
+        Stall stall;
         const auto click = Clock::now();
+        const double cpu = threadCpuMs();
         e.calibrateButton.onClick();
-        const double stall = std::max(msSince(click), longestStallUntil([&] { return !loaded.p.isCalibrating(); }));
+        stall.add(msSince(click), threadCpuMs() - cpu);
+        runMeasuringStalls(stall, [&] { return !loaded.p.isCalibrating(); });
         state.SetIterationTime(msSince(click) / 1000.0);
-        worstStall = std::max(worstStall, stall);
+        worst.add(stall.wallMs, stall.cpuMs);
+        perClick.push_back(stall.wallMs);
     }
-    state.counters["longest_stall_ms"] = worstStall;
+    std::sort(perClick.begin(), perClick.end());
+    state.counters["stall_wall_median_ms"] = perClick[perClick.size() / 2];
+    state.counters["stall_wall_max_ms"] = worst.wallMs;
+    state.counters["stall_cpu_max_ms"] = worst.cpuMs;
     state.SetLabel(loaded.p.statusText.toStdString());
 }
 
@@ -117,16 +147,22 @@ void BM_CalibrateBlocking(benchmark::State& state)
         state.SkipWithError("test instrument not loaded");
         return;
     }
-    double worstStall = 0.0;
+    Stall worst;
+    std::vector<double> perClick;
     for (auto _ : state)
     {
         const auto click = Clock::now();
+        const double cpu = threadCpuMs();
         loaded.p.autoCalibrate();
-        const double stall = msSince(click);
-        state.SetIterationTime(stall / 1000.0);
-        worstStall = std::max(worstStall, stall);
+        const double wall = msSince(click);
+        state.SetIterationTime(wall / 1000.0);
+        worst.add(wall, threadCpuMs() - cpu);
+        perClick.push_back(wall);
     }
-    state.counters["longest_stall_ms"] = worstStall;
+    std::sort(perClick.begin(), perClick.end());
+    state.counters["stall_wall_median_ms"] = perClick[perClick.size() / 2];
+    state.counters["stall_wall_max_ms"] = worst.wallMs;
+    state.counters["stall_cpu_max_ms"] = worst.cpuMs;
 }
 
 BENCHMARK(BM_FillMakamList)->Unit(benchmark::kMicrosecond);
