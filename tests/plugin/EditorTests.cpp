@@ -6,6 +6,7 @@
 #include "../lookandfeel/Pixels.h"
 #include "../support/MessageLoop.h"
 #include "core/Makam.h"
+#include "plugin/editor/EditorTexts.h"
 #include "plugin/editor/PluginEditor.h"
 
 #include <gtest/gtest.h>
@@ -595,4 +596,39 @@ TEST(EditorCalibration, AResultForAReplacedInstrumentOrAGoneProcessorIsDropped)
         p.reset();
         qtest::pump(100ms); // late messages find the processor gone
     }
+}
+
+TEST(EditorTexts, NameTheInstrumentFormatsOfThePlatform)
+{
+    const juce::StringArray vst3{"VST3"}, two{"VST3", "LV2"}, three{"VST3", "LV2", "AU"};
+    const struct
+    {
+        const juce::StringArray& formats;
+        bool turkish;
+        const char *scan, *caption, *hint;
+    } cases[] = {
+        {vst3, false, "Scan VST3", "Choose synth \xc2\xb7 VST3 instruments only", "FL's own synths can't be loaded; pick a VST3"},
+        {vst3, true, "VST3 tara", "Synth se\xc3\xa7 \xc2\xb7 yaln\xc4\xb1z" "ca VST3 enstr\xc3\xbcmanlar",
+         "FL'in kendi synth'leri y\xc3\xbckleneme" "z; VST3 se\xc3\xa7in"},
+        {two, false, "Scan VST3/LV2", "Choose synth \xc2\xb7 VST3 and LV2 instruments only",
+         "FL's own synths can't be loaded; pick a VST3 or LV2"},
+        {two, true, "VST3/LV2 tara", "Synth se\xc3\xa7 \xc2\xb7 yaln\xc4\xb1z" "ca VST3 ve LV2 enstr\xc3\xbcmanlar",
+         "FL'in kendi synth'leri y\xc3\xbckleneme" "z; VST3 veya LV2 se\xc3\xa7in"},
+        {three, false, "Scan VST3/LV2/AU", "Choose synth \xc2\xb7 VST3, LV2 and AU instruments only",
+         "FL's own synths can't be loaded; pick a VST3, LV2 or AU"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(hostui::scanButton(c.formats, c.turkish), utf8(c.scan));
+        EXPECT_EQ(hostui::browserCaption(c.formats, c.turkish), utf8(c.caption));
+        EXPECT_EQ(hostui::pickHint(c.formats, c.turkish), utf8(c.hint));
+    }
+    EXPECT_EQ(hostui::scanDialogTitle("VST3", false), "Scanning VST3");
+    EXPECT_EQ(hostui::scanDialogTitle("LV2", true), utf8("LV2 taran\xc4\xb1yor"));
+    EXPECT_EQ(hostui::scanDialogText.in(true), utf8("Eklentiler y\xc3\xbckleniyor, bu biraz s\xc3\xbcrebilir\xe2\x80\xa6"));
+
+    // Card captions are upper case by the language's rules: i becomes İ in Turkish only.
+    EXPECT_EQ(hostui::upperCase(utf8("Polifoni \xc2\xb7 bend aral\xc4\xb1\xc4\x9f\xc4\xb1"), true),
+              utf8("POL\xc4\xb0" "FON\xc4\xb0 \xc2\xb7 BEND ARALI\xc4\x9e" "I"));
+    EXPECT_EQ(hostui::upperCase(utf8("Tuning \xc2\xb7 makam and karar"), false), utf8("TUNING \xc2\xb7 MAKAM AND KARAR"));
 }
