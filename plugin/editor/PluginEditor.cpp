@@ -131,7 +131,7 @@ void VexaHostEditor::refresh()
     const bool measuring = p.isCalibrating();
     const auto formats = VexaHostProcessor::hostedFormatNames();
 
-    // 1. Texts of the moment's language.
+    // Texts of the moment's language.
     chooseButton.setButtonText(hostui::chooseSynth.in(tr));
     editorButton.setButtonText(hostui::editor.in(tr));
     syncButton.setButtonText(hostui::sync.in(tr));
@@ -147,11 +147,10 @@ void VexaHostEditor::refresh()
     pluginList->setOptionsButtonText(hostui::options.in(tr));
     pluginList->setScanDialogText(hostui::scanDialogTitle(formats[0], tr), hostui::scanDialogText.in(tr));
 
-    // 2. The language switch.
     enButton.setToggleState(!tr, juce::dontSendNotification);
     trButton.setToggleState(tr, juce::dontSendNotification);
 
-    // 3. The makam list, Turkish then Arabic, ids = catalogue index + 1.
+    // The makam list, Turkish then Arabic; ids are catalogue index + 1 in both languages.
     makamBox.clear(juce::dontSendNotification);
     const auto& catalogue = vexa::makams();
     for (const auto& [family, heading] : {std::pair{"tr", hostui::turkishHeading}, std::pair{"ar", hostui::arabicHeading}})
@@ -171,10 +170,9 @@ void VexaHostEditor::refresh()
         makamBox.setSelectedId(p.makam + 1, juce::dontSendNotification);
     }
 
-    // 4. Tonic.
     tonicBox.setSelectedId(p.tonic + 1, juce::dontSendNotification);
 
-    // 5. While following another master, the tuning is set over there.
+    // While following another master, the tuning is set over there.
     const bool following = p.following.load();
     makamBox.setEnabled(!following);
     tonicBox.setEnabled(!following);
@@ -182,10 +180,9 @@ void VexaHostEditor::refresh()
     if (following)
         makamBox.setText(hostui::followingPanel.in(tr), juce::dontSendNotification);
 
-    // 6. Voices.
     voicesBox.setSelectedId(p.voices, juce::dontSendNotification);
 
-    // 7. Bend range: one of the choices, or the measured value as text.
+    // The bend range is one of the choices, or a measured value shown as text.
     const auto match = std::find_if(kBends.begin(), kBends.end(),
                                     [&](double b) { return std::abs(b - p.bend) <= 0.000001; });
     if (match != kBends.end())
@@ -193,7 +190,7 @@ void VexaHostEditor::refresh()
     else
         bendBox.setText(utf8("±") + juce::String(p.bend, 2), juce::dontSendNotification);
 
-    // 8. What can act now.
+    // Controls that would do nothing now are disabled.
     editorButton.setEnabled(hasSynth);
     syncButton.setEnabled(hasSynth && !p.mtsMaster);
     calibrateButton.setEnabled(hasSynth && !p.mtsMaster && !measuring);
@@ -212,7 +209,6 @@ void VexaHostEditor::refresh()
         stopTimer();
     }
 
-    // 9.
     repaint();
 }
 
