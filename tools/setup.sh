@@ -12,6 +12,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     # windows under a virtual display, screenshots
     xvfb xauth fonts-dejavu-core imagemagick x11-apps
+    # real X events and reading a screenshot's text (Qantrel Host's Standalone check)
+    xdotool tesseract-ocr
     # plug-in checks
     lilv-utils
     # the real-MIDI end-to-end test: a small VM with the ALSA sequencer

@@ -48,11 +48,28 @@ double measureNote(juce::AudioProcessor& instrument, juce::AudioBuffer<float>& b
 }
 } // namespace
 
-double calibrateBendRange(juce::AudioProcessor& instrument, double sampleRate)
+void prepareForCalibration(juce::AudioProcessor& instrument, double sampleRate)
 {
     instrument.setNonRealtime(true);
     instrument.prepareToPlay(sampleRate, calibrationBlock);
+}
 
+void finishCalibration(juce::AudioProcessor& instrument)
+{
+    instrument.releaseResources();
+    instrument.setNonRealtime(false);
+}
+
+double calibrateBendRange(juce::AudioProcessor& instrument, double sampleRate)
+{
+    prepareForCalibration(instrument, sampleRate);
+    const double range = measureBendRange(instrument, sampleRate);
+    finishCalibration(instrument);
+    return range;
+}
+
+double measureBendRange(juce::AudioProcessor& instrument, double sampleRate)
+{
     const int channels = std::max({2, instrument.getTotalNumInputChannels(),
                                    instrument.getTotalNumOutputChannels()});
     juce::AudioBuffer<float> buffer(channels, calibrationBlock);
@@ -65,9 +82,6 @@ double calibrateBendRange(juce::AudioProcessor& instrument, double sampleRate)
     // so it is measured too, to stand in for a full reading that cannot be right.
     const double fq = f0 > 0.0 ? measureNote(instrument, buffer, midi, sampleRate, 8192 + quarterSteps)
                                : 0.0;
-
-    instrument.releaseResources();
-    instrument.setNonRealtime(false);
 
     const double full = bendRangeFromPitches(f0, f1);
     const double quarter = bendRangeFromPitches(f0, fq, quarterSteps);

@@ -10,4 +10,17 @@ namespace vexa
     yet; it is prepared, played and released here. Returns semitones, or 0 on failure.
     Message thread (hosted instances expect it); allocates; blocks while it renders. */
 double calibrateBendRange(juce::AudioProcessor& instrument, double sampleRate);
+
+// The same measurement in its three steps, so that the rendering can leave the message thread
+// while preparing and releasing (which hosted VST3 instances expect there) stay on it.
+
+/** Message thread: puts the unprepared instrument offline and prepares it for the test notes. */
+void prepareForCalibration(juce::AudioProcessor& instrument, double sampleRate);
+
+/** Any one thread at a time, between prepareForCalibration and finishCalibration: renders the
+    test notes and returns the range in semitones, or 0 on failure. Allocates. */
+double measureBendRange(juce::AudioProcessor& instrument, double sampleRate);
+
+/** Message thread: releases the instrument and puts it back online. */
+void finishCalibration(juce::AudioProcessor& instrument);
 } // namespace vexa

@@ -5,12 +5,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace
 {
 constexpr double kCalibrationRate = 48000.0;
 constexpr int kCalibrationBlock = 512;
 } // namespace
+
+/** One measurement started by startAutoCalibrate. Owned by the processor alone; the thread only
+    borrows it, and whoever lets it go joins the thread first. */
+struct VexaHostProcessor::CalibrationJob
+{
+    juce::PluginDescription synth;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    std::thread worker;
+    double range = 0.0;
+};
 
 void VexaHostProcessor::autoCalibrate()
 {
@@ -21,19 +32,112 @@ void VexaHostProcessor::autoCalibrate()
     auto instance = formatManager.createPluginInstance(*synth, kCalibrationRate, kCalibrationBlock, error);
     if (instance == nullptr)
     {
-        statusText = text("Calibration: ", "Kalibrasyon: ") + error;
-        sendChangeMessage();
+        reportCalibrationError(error);
         return;
     }
 
-    instance->disableNonMainBuses();
+    readyForCalibration(*instance);
+    const double r = vexa::measureBendRange(*instance, kCalibrationRate);
+    vexa::finishCalibration(*instance);
+    instance.reset();
+    reportCalibration(r);
+}
+
+void VexaHostProcessor::startAutoCalibrate()
+{
+    if (!synth.has_value() || calibration != nullptr)
+        return;
+
+    calibration = std::make_shared<CalibrationJob>();
+    calibration->synth = *synth;
+    sendChangeMessage(); // the window shows that it is measuring
+
+    const std::weak_ptr<CalibrationJob> weak = calibration;
+    formatManager.createPluginInstanceAsync(
+        *synth, kCalibrationRate, kCalibrationBlock,
+        [this, flag = alive, weak](std::unique_ptr<juce::AudioPluginInstance> instance,
+                                   const juce::String& error)
+        {
+            if (!flag->load())
+                return;
+            const auto job = weak.lock();
+            if (job == nullptr || job != calibration)
+                return;
+            if (instance == nullptr)
+            {
+                calibration.reset();
+                reportCalibrationError(error);
+                return;
+            }
+
+            readyForCalibration(*instance);
+            job->instance = std::move(instance);
+            // Only the rendering leaves the message thread; nothing else touches this instance
+            // until the thread has been joined.
+            job->worker = std::thread(
+                [this, flag, weak, raw = job.get()]
+                {
+                    raw->range = vexa::measureBendRange(*raw->instance, kCalibrationRate);
+                    juce::MessageManager::callAsync(
+                        [this, flag, weak]
+                        {
+                            if (!flag->load())
+                                return;
+                            if (const auto done = weak.lock(); done != nullptr && done == calibration)
+                                finishAutoCalibrate(done);
+                        });
+                });
+        });
+}
+
+void VexaHostProcessor::readyForCalibration(juce::AudioPluginInstance& instance)
+{
+    instance.disableNonMainBuses();
     const juce::MemoryBlock sound = masterState();
     if (sound.getSize() > 0)
-        instance->setStateInformation(sound.getData(), static_cast<int>(sound.getSize()));
+        instance.setStateInformation(sound.getData(), static_cast<int>(sound.getSize()));
+    vexa::prepareForCalibration(instance, kCalibrationRate);
+}
 
-    const double r = vexa::calibrateBendRange(*instance, kCalibrationRate);
-    instance.reset();
+void VexaHostProcessor::finishAutoCalibrate(const std::shared_ptr<CalibrationJob>& job)
+{
+    if (job->worker.joinable())
+        job->worker.join();
+    if (job->instance != nullptr)
+    {
+        vexa::finishCalibration(*job->instance);
+        job->instance.reset();
+    }
+    calibration.reset();
 
+    // A range measured on an instrument that has been replaced meanwhile is not this one's.
+    if (synth.has_value() && synth->isDuplicateOf(job->synth))
+        reportCalibration(job->range);
+    else
+        sendChangeMessage();
+}
+
+void VexaHostProcessor::abandonCalibration()
+{
+    // The rendering thread never needs the message thread, so waiting for it here is safe.
+    if (calibration == nullptr)
+        return;
+    if (calibration->worker.joinable())
+        calibration->worker.join();
+    if (calibration->instance != nullptr)
+        vexa::finishCalibration(*calibration->instance);
+    calibration->instance.reset();
+    calibration.reset();
+}
+
+void VexaHostProcessor::reportCalibrationError(const juce::String& error)
+{
+    statusText = text("Calibration: ", "Kalibrasyon: ") + error;
+    sendChangeMessage();
+}
+
+void VexaHostProcessor::reportCalibration(double r)
+{
     if (!(r > 0.0) || r > 96.0)
     {
         statusText = text("Calibration failed: no steady tone found",

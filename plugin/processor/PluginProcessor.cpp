@@ -1,6 +1,7 @@
 #include "plugin/processor/PluginProcessor.h"
 
 #include "core/Makam.h"
+#include "plugin/editor/PluginEditor.h"
 #include "core/Scala.h"
 #include "core/mts/MtsLibrary.h"
 #include "core/mts/libMTSMaster.h"
@@ -24,6 +25,7 @@ VexaHostProcessor::VexaHostProcessor()
 VexaHostProcessor::~VexaHostProcessor()
 {
     alive->store(false);
+    abandonCalibration();
     stopTimer();
     knownList.removeChangeListener(this);
     synthWindow.reset();
@@ -34,6 +36,8 @@ VexaHostProcessor::~VexaHostProcessor()
     mtsClient = nullptr;
     // The engine (every rack and instrument copy) goes before the known list and format manager.
 }
+
+juce::AudioProcessorEditor* VexaHostProcessor::createEditor() { return new VexaHostEditor(*this); }
 
 bool VexaHostProcessor::isBusesLayoutSupported(const BusesLayout& layout) const
 {

@@ -33,8 +33,8 @@ public:
     void setCurrentProgram(int) override {}
     const juce::String getProgramName(int) override { return {}; }
     void changeProgramName(int, const juce::String&) override {}
-    bool hasEditor() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
 
     /** Host thread, never concurrent with processBlock. Takes the engine's copy locks (the
         message thread held still first when called elsewhere); may allocate. */
@@ -62,6 +62,8 @@ public:
     void setMts(bool on);
 
     // The hosted instrument, all on the message thread.
+    /** The instrument formats this build scans and hosts, by JUCE's format names. */
+    static juce::StringArray hostedFormatNames();
     juce::File dataDir() const;
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
     void chooseSynth(const juce::PluginDescription& description);
@@ -79,6 +81,14 @@ public:
 
     /** Measures the hosted instrument's bend range with a test note (message thread, blocking). */
     void autoCalibrate();
+
+    /** The same measurement with the rendering on a thread of its own, so the window stays
+        alive: instance creation, preparation and release stay on the message thread, and the
+        result and texts arrive later, as autoCalibrate gives them. Does nothing without an
+        instrument or while a measurement runs. Message thread. */
+    void startAutoCalibrate();
+    /** True from startAutoCalibrate until its result is in. Message thread. */
+    bool isCalibrating() const { return calibration != nullptr; }
 
     /** The newest rack's number of copies; 0 without a rack. Message thread. */
     int copyCount();
@@ -112,7 +122,14 @@ private:
         std::function<void()> onClose;
     };
 
+    struct CalibrationJob;
+
     void timerCallback() override;
+    void readyForCalibration(juce::AudioPluginInstance& instance);
+    void finishAutoCalibrate(const std::shared_ptr<CalibrationJob>& job);
+    void reportCalibrationError(const juce::String& error);
+    void reportCalibration(double range);
+    void abandonCalibration();
     void applyState(const juce::ValueTree& tree, std::optional<juce::PluginDescription> restored,
                     const juce::MemoryBlock& instrumentState);
     /** A status text in the interface language of the moment it is set. */
@@ -131,6 +148,7 @@ private:
     // Audio thread only: the other master's tuning for this block's note-ons.
     vexa::HostEngine::NoteCents followedCents{};
 
+    std::shared_ptr<CalibrationJob> calibration;
     std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(true);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VexaHostProcessor)

@@ -38,6 +38,8 @@ void VexaHostProcessor::SynthWindow::closeButtonPressed()
         juce::MessageManager::callAsync(onClose);
 }
 
+juce::StringArray VexaHostProcessor::hostedFormatNames() { return {"VST3"}; }
+
 juce::File VexaHostProcessor::dataDir() const
 {
     auto dir = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)

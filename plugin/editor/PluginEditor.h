@@ -1,0 +1,80 @@
+#pragma once
+
+#include "lookandfeel/VexaLookAndFeel.h"
+#include "plugin/processor/PluginProcessor.h"
+
+#include <array>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <memory>
+
+/** Qantrel Host's window: a fixed 680 x 480 editor with a main page (instrument, tuning,
+    polyphony) and an instrument browser page. It keeps no state of its own: every control acts on
+    the processor, and the processor's change broadcasts redraw it. Message thread only. */
+class VexaHostEditor : public juce::AudioProcessorEditor,
+                       public juce::ChangeListener,
+                       private juce::Timer
+{
+public:
+    explicit VexaHostEditor(VexaHostProcessor& processorToEdit);
+    ~VexaHostEditor() override;
+
+    /** true: the instrument browser; false: the main page. */
+    void showBrowser(bool show);
+    /** Reloads texts, selections and enabled states from the processor. */
+    void refresh();
+    /** Opens the Scala file dialog; a chosen file goes to the processor's loadScl. */
+    void chooseScl();
+
+    void changeListenerCallback(juce::ChangeBroadcaster* source) override;
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+
+    /** One octave from C showing the cent offsets of keys 60..71 and the karar. Paints only. */
+    class Keys : public juce::Component
+    {
+    public:
+        explicit Keys(VexaHostProcessor& p) : processor(p) {}
+        void paint(juce::Graphics& g) override;
+
+    private:
+        VexaHostProcessor& processor;
+    };
+
+    /** The bend-range choices of the bend combo, item ids 1..9. */
+    static constexpr std::array<double, 9> kBends{1, 2, 3, 4, 5, 7, 12, 24, 48};
+    /** Item id of the makam combo's Scala entry. */
+    static constexpr int kScalaItemId = 1000;
+
+    // Not named `processor`: that would hide AudioProcessorEditor's own member of that name.
+    VexaHostProcessor& hostProcessor;
+    VexaLookAndFeel lookAndFeel;
+    juce::Rectangle<int> synthCard, tuningCard, polyphonyCard;
+    juce::TextButton chooseButton, editorButton, syncButton, sclButton, calibrateButton, scanButton,
+        loadButton, closeButton, enButton, trButton;
+    juce::ComboBox makamBox, tonicBox, voicesBox, bendBox;
+    juce::ToggleButton mtsToggle;
+    Keys keys;
+    std::unique_ptr<juce::PluginListComponent> pluginList;
+    std::unique_ptr<juce::FileChooser> chooser;
+
+    /** The area of the browser page: the union of the first and last cards. */
+    juce::Rectangle<int> browserArea() const;
+    /** Where the measuring indicator runs, under the auto-calibrate button. */
+    juce::Rectangle<int> measuringArea() const;
+
+private:
+    void startScan();
+    void scanNextFormat();
+    void loadSelectedRow();
+    void timerCallback() override;
+
+    // The formats still to scan after the one in progress: JUCE's list scans one at a time.
+    juce::StringArray formatsToScan;
+    // Frames of the measuring indicator since the measurement started.
+    int measuringFrame = 0;
+    // Tooltips need a window of their own to appear in a plug-in.
+    juce::TooltipWindow tooltipWindow{this, 600};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VexaHostEditor)
+};

@@ -1,0 +1,634 @@
+// Qantrel Host's window, headless: what refresh shows for each processor state, what each
+// control does, the layout, pixel facts of offscreen renders, and calibrating from the window.
+#include "GatedSynthFormat.h"
+#include "HostTestSupport.h"
+
+#include "../lookandfeel/Pixels.h"
+#include "../support/MessageLoop.h"
+#include "core/Makam.h"
+#include "plugin/editor/EditorTexts.h"
+#include "plugin/editor/PluginEditor.h"
+
+#include <gtest/gtest.h>
+#include <map>
+
+using namespace std::chrono_literals;
+using qtest::utf8;
+
+namespace
+{
+juce::PluginDescription someSynth()
+{
+    juce::PluginDescription d;
+    d.name = "Some Synth";
+    d.manufacturerName = "Some Maker";
+    d.pluginFormatName = "VST3";
+    d.fileOrIdentifier = "/nowhere/Some Synth.vst3";
+    d.isInstrument = true;
+    return d;
+}
+
+/** Every item of a combo box: id to text, and the section headings in order. */
+struct ComboItems
+{
+    std::map<int, juce::String> items;
+    juce::StringArray headings;
+};
+
+ComboItems itemsOf(juce::ComboBox& box)
+{
+    ComboItems out;
+    for (juce::PopupMenu::MenuItemIterator it(*box.getRootMenu()); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (item.isSectionHeader)
+            out.headings.add(item.text);
+        else if (item.itemID != 0)
+            out.items[item.itemID] = item.text;
+    }
+    return out;
+}
+
+struct EditorFixture : ::testing::Test
+{
+    VexaHostProcessor p;
+    std::unique_ptr<VexaHostEditor> editor = std::make_unique<VexaHostEditor>(p);
+    VexaHostEditor& e = *editor;
+};
+
+using EditorRefresh = EditorFixture;
+using EditorControls = EditorFixture;
+using EditorLayout = EditorFixture;
+using EditorPixels = EditorFixture;
+} // namespace
+
+TEST_F(EditorRefresh, ShowsEachProcessorStateWithTheRightControlsEnabled)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(VexaHostProcessor&)> set;
+        const char* makamText; // UTF-8
+        int makamId;
+        const char* bendText;
+        int bendId;
+        bool makamOn, editorOn, syncOn, calibrateOn, voicesOn, mtsShown;
+    };
+    const Case cases[] = {
+        {"fresh, no instrument", [](VexaHostProcessor&) {}, "Rast", 1, "\xc2\xb1" "2", 2, true, false, false, false, true, false},
+        {"instrument", [](VexaHostProcessor& q) { q.synth = someSynth(); }, "Rast", 1, "\xc2\xb1" "2", 2, true, true, true, true, true, false},
+        {"instrument, MTS-ESP master", [](VexaHostProcessor& q) { q.synth = someSynth(); q.mtsMaster = true; },
+         "Rast", 1, "\xc2\xb1" "2", 2, true, true, false, false, false, true},
+        {"MTS-ESP master, no instrument", [](VexaHostProcessor& q) { q.mtsMaster = true; },
+         "Rast", 1, "\xc2\xb1" "2", 2, true, false, false, false, false, true},
+        {"following another master", [](VexaHostProcessor& q) { q.synth = someSynth(); q.following.store(true); },
+         "Qantrel panel", 0, "\xc2\xb1" "2", 2, false, true, true, true, true, false},
+        {"Scala scale", [](VexaHostProcessor& q) { q.makam = -1; q.sclName = "my-scale"; },
+         "Scala: my-scale", 1000, "\xc2\xb1" "2", 2, true, false, false, false, true, false},
+        {"measured bend 2.37", [](VexaHostProcessor& q) { q.bend = 2.37; }, "Rast", 1, "\xc2\xb1" "2.37", 0, true, false, false, false, true, false},
+        {"bend 12", [](VexaHostProcessor& q) { q.bend = 12.0; }, "Rast", 1, "\xc2\xb1" "12", 7, true, false, false, false, true, false},
+        {"bend within a millionth of 7", [](VexaHostProcessor& q) { q.bend = 7.0000005; }, "Rast", 1, "\xc2\xb1" "7", 6, true, false, false, false, true, false},
+        {"Turkish, Ussak on D", [](VexaHostProcessor& q) { q.turkish = true; q.makam = 1; q.tonic = 2; },
+         "U\xc5\x9f\xc5\x9f" "ak", 2, "\xc2\xb1" "2", 2, true, false, false, false, true, false},
+        {"Turkish, following", [](VexaHostProcessor& q) { q.turkish = true; q.following.store(true); },
+         "Qantrel paneli", 0, "\xc2\xb1" "2", 2, false, false, false, false, true, false},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        VexaHostProcessor q;
+        c.set(q);
+        VexaHostEditor view(q);
+
+        EXPECT_EQ(view.makamBox.getText(), utf8(c.makamText));
+        EXPECT_EQ(view.makamBox.getSelectedId(), c.makamId);
+        EXPECT_EQ(view.tonicBox.getSelectedId(), q.tonic + 1);
+        EXPECT_EQ(view.voicesBox.getSelectedId(), q.voices);
+        EXPECT_EQ(view.bendBox.getText(), utf8(c.bendText));
+        EXPECT_EQ(view.bendBox.getSelectedId(), c.bendId);
+        EXPECT_EQ(view.makamBox.isEnabled(), c.makamOn);
+        EXPECT_EQ(view.tonicBox.isEnabled(), c.makamOn);
+        EXPECT_EQ(view.sclButton.isEnabled(), c.makamOn);
+        EXPECT_EQ(view.editorButton.isEnabled(), c.editorOn);
+        EXPECT_EQ(view.syncButton.isEnabled(), c.syncOn);
+        EXPECT_EQ(view.calibrateButton.isEnabled(), c.calibrateOn);
+        EXPECT_EQ(view.voicesBox.isEnabled(), c.voicesOn);
+        EXPECT_EQ(view.bendBox.isEnabled(), c.voicesOn);
+        EXPECT_EQ(view.mtsToggle.getToggleState(), c.mtsShown);
+        EXPECT_EQ(view.enButton.getToggleState(), !q.turkish);
+        EXPECT_EQ(view.trButton.getToggleState(), q.turkish);
+        EXPECT_TRUE(view.chooseButton.isEnabled());
+    }
+}
+
+TEST_F(EditorRefresh, ListsTheMakamsByFamilyInTheInterfaceLanguageWithStableIds)
+{
+    const auto english = itemsOf(e.makamBox);
+    p.turkish = true;
+    e.refresh();
+    const auto turkish = itemsOf(e.makamBox);
+
+    ASSERT_EQ(english.headings.size(), 2);
+    EXPECT_EQ(english.headings[0], utf8("Turkish \xc2\xb7 53 commas"));
+    EXPECT_EQ(english.headings[1], utf8("Arabic \xc2\xb7 24-EDO"));
+    ASSERT_EQ(turkish.headings.size(), 2);
+    EXPECT_EQ(turkish.headings[0], utf8("T\xc3\xbcrk \xc2\xb7 53 koma"));
+    EXPECT_EQ(turkish.headings[1], utf8("Arap \xc2\xb7 24 e\xc5\x9fit"));
+
+    // Every catalogue entry, id = index + 1, in catalogue order within its family.
+    const auto& catalogue = vexa::makams();
+    ASSERT_EQ(english.items.size(), catalogue.size());
+    ASSERT_EQ(turkish.items.size(), catalogue.size());
+    int turkishFamily = 0;
+    for (size_t i = 0; i < catalogue.size(); ++i)
+    {
+        const int id = static_cast<int>(i) + 1;
+        EXPECT_EQ(english.items.at(id), catalogue[i].name);
+        EXPECT_EQ(turkish.items.at(id), utf8(vexa::hostMakamName(catalogue[i], true)));
+        turkishFamily += juce::String(catalogue[i].family) == "tr" ? 1 : 0;
+    }
+    EXPECT_EQ(turkishFamily, 15);
+    EXPECT_EQ(english.items.at(2), "Ussak");
+    EXPECT_EQ(turkish.items.at(2), utf8("U\xc5\x9f\xc5\x9f" "ak"));
+
+    // The popup shows the families in order: the 15 Turkish makams under the first heading.
+    juce::StringArray order;
+    for (juce::PopupMenu::MenuItemIterator it(*e.makamBox.getRootMenu()); it.next();)
+        order.add(it.getItem().isSectionHeader ? juce::String("#") : juce::String(it.getItem().itemID));
+    EXPECT_EQ(order.indexOf("#", false, 1), 16);
+
+    // Fixed lists.
+    const auto tonics = itemsOf(e.tonicBox).items;
+    ASSERT_EQ(tonics.size(), 12u);
+    EXPECT_EQ(tonics.at(1), "C");
+    EXPECT_EQ(tonics.at(2), utf8("C\xe2\x99\xaf"));
+    EXPECT_EQ(tonics.at(12), "B");
+    const auto voices = itemsOf(e.voicesBox).items;
+    ASSERT_EQ(voices.size(), 16u);
+    EXPECT_EQ(voices.at(16), "16");
+    const auto bends = itemsOf(e.bendBox).items;
+    ASSERT_EQ(bends.size(), 9u);
+    const char* const bendTexts[] = {"1", "2", "3", "4", "5", "7", "12", "24", "48"};
+    for (int id = 1; id <= 9; ++id)
+        EXPECT_EQ(bends.at(id), utf8("\xc2\xb1") + bendTexts[id - 1]);
+}
+
+TEST_F(EditorControls, EachControlActsOnTheProcessor)
+{
+    e.makamBox.setSelectedId(5, juce::sendNotificationSync);
+    EXPECT_EQ(p.makam, 4);
+    e.tonicBox.setSelectedId(3, juce::sendNotificationSync);
+    EXPECT_EQ(p.tonic, 2);
+    e.voicesBox.setSelectedId(4, juce::sendNotificationSync);
+    EXPECT_EQ(p.voices, 4);
+    for (int id = 1; id <= 9; ++id)
+    {
+        e.bendBox.setSelectedId(id, juce::sendNotificationSync);
+        EXPECT_EQ(p.bend, VexaHostEditor::kBends[static_cast<size_t>(id - 1)]) << id;
+        EXPECT_EQ(p.engine.bendRange.load(), p.bend);
+    }
+
+    // The Scala entry stands for the scale in use: choosing it again changes nothing.
+    const auto scl = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("my-scale.scl");
+    ASSERT_TRUE(scl.replaceWithText("! my-scale.scl\nseven\n7\n200.\n350.\n500.\n700.\n900.\n1050.\n2/1\n"));
+    ASSERT_TRUE(p.loadScl(scl));
+    e.refresh();
+    const auto table = p.table;
+    e.makamBox.setSelectedId(VexaHostEditor::kScalaItemId, juce::sendNotificationSync);
+    EXPECT_EQ(p.makam, -1);
+    EXPECT_EQ(p.sclName, "my-scale");
+    EXPECT_EQ(p.table, table);
+    scl.deleteFile();
+
+    // Switching language relabels every control at once; the status text stays as it was set.
+    p.statusText = "Sound copied to every copy";
+    e.trButton.triggerClick();
+    ASSERT_TRUE(qtest::runUntil([&] { return p.turkish; }));
+    const struct
+    {
+        juce::Button* button;
+        const char* english;
+        const char* turkish;
+    } labels[] = {{&e.chooseButton, "Choose synth", "Synth se\xc3\xa7"},
+                  {&e.editorButton, "Editor", "Edit\xc3\xb6r"},
+                  {&e.syncButton, "Sync", "Senkronize"},
+                  {&e.sclButton, "Load .scl", ".scl y\xc3\xbckle"},
+                  {&e.calibrateButton, "Auto-calibrate", "Otomatik kalibre"},
+                  {&e.scanButton, "Scan VST3", "VST3 tara"},
+                  {&e.loadButton, "Load", "Y\xc3\xbckle"},
+                  {&e.closeButton, "Close", "Kapat"}};
+    for (const auto& l : labels)
+        EXPECT_EQ(l.button->getButtonText(), utf8(l.turkish));
+    EXPECT_EQ(e.makamBox.getText(), "Scala: my-scale");
+    EXPECT_EQ(e.calibrateButton.getTooltip(), utf8("Synth'in ger\xc3\xa7" "ek pitch bend aral\xc4\xb1\xc4\x9f\xc4\xb1n\xc4\xb1 bir test notas\xc4\xb1yla \xc3\xb6l\xc3\xa7" "er"));
+    EXPECT_EQ(e.pluginList->getOptionsButton().getButtonText(), utf8("Se\xc3\xa7" "enekler"));
+    EXPECT_EQ(p.statusText, "Sound copied to every copy");
+    EXPECT_TRUE(e.trButton.getToggleState());
+    EXPECT_FALSE(e.enButton.getToggleState());
+
+    e.enButton.triggerClick();
+    ASSERT_TRUE(qtest::runUntil([&] { return !p.turkish; }));
+    for (const auto& l : labels)
+        EXPECT_EQ(l.button->getButtonText(), utf8(l.english));
+    EXPECT_EQ(e.mtsToggle.getTooltip(), "For synths that read MTS-ESP: one copy, no bends");
+    EXPECT_EQ(e.pluginList->getOptionsButton().getButtonText(), "Options");
+
+    // MTS-ESP master mode (the stand-in library plays MTS-ESP): on, then off again.
+    e.mtsToggle.triggerClick();
+    ASSERT_TRUE(qtest::runUntil([&] { return p.mtsMaster; }));
+    ASSERT_TRUE(qtest::runUntil([&] { return !e.voicesBox.isEnabled(); }));
+    EXPECT_TRUE(e.mtsToggle.getToggleState());
+    EXPECT_FALSE(e.bendBox.isEnabled());
+    e.mtsToggle.triggerClick();
+    ASSERT_TRUE(qtest::runUntil([&] { return !p.mtsMaster; }));
+    ASSERT_TRUE(qtest::runUntil([&] { return e.voicesBox.isEnabled(); }));
+    EXPECT_FALSE(e.mtsToggle.getToggleState());
+}
+
+TEST_F(EditorControls, ThePagesSwitchAndLoadTakesTheSelectedRow)
+{
+    const auto mainPage = {static_cast<juce::Component*>(&e.chooseButton), static_cast<juce::Component*>(&e.editorButton),
+                           static_cast<juce::Component*>(&e.syncButton), static_cast<juce::Component*>(&e.sclButton),
+                           static_cast<juce::Component*>(&e.calibrateButton), static_cast<juce::Component*>(&e.makamBox),
+                           static_cast<juce::Component*>(&e.tonicBox), static_cast<juce::Component*>(&e.voicesBox),
+                           static_cast<juce::Component*>(&e.bendBox), static_cast<juce::Component*>(&e.mtsToggle),
+                           static_cast<juce::Component*>(&e.keys)};
+    const auto browserPage = {static_cast<juce::Component*>(e.pluginList.get()), static_cast<juce::Component*>(&e.scanButton),
+                              static_cast<juce::Component*>(&e.loadButton), static_cast<juce::Component*>(&e.closeButton)};
+    const auto expectPage = [&](bool browser)
+    {
+        for (auto* c : mainPage)
+            EXPECT_EQ(c->isVisible(), !browser) << c->getName();
+        for (auto* c : browserPage)
+            EXPECT_EQ(c->isVisible(), browser);
+        EXPECT_TRUE(e.enButton.isVisible());
+        EXPECT_TRUE(e.trButton.isVisible());
+    };
+
+    expectPage(false);
+    e.chooseButton.triggerClick();
+    ASSERT_TRUE(qtest::runUntil([&] { return e.pluginList->isVisible(); }));
+    expectPage(true);
+    e.closeButton.triggerClick();
+    ASSERT_TRUE(qtest::runUntil([&] { return !e.pluginList->isVisible(); }));
+    expectPage(false);
+
+    // Load with no row, or with the row of a file that failed a scan, does nothing.
+    p.knownList.addType(qtest::testSynth());
+    p.knownList.addToBlacklist("/somewhere/Crashed.vst3");
+    auto& table = e.pluginList->getTableListBox();
+    table.updateContent();
+    e.showBrowser(true);
+    table.deselectAllRows();
+    e.loadButton.triggerClick();
+    qtest::pump(50ms);
+    EXPECT_FALSE(p.synth.has_value());
+    table.selectRow(1);
+    e.loadButton.triggerClick();
+    qtest::pump(50ms);
+    EXPECT_FALSE(p.synth.has_value());
+    EXPECT_TRUE(e.pluginList->isVisible());
+
+    // The instrument's row: chosen, loaded in copies, back on the main page.
+    table.selectRow(0);
+    e.loadButton.triggerClick();
+    ASSERT_TRUE(qtest::runUntil([&] { return p.synth.has_value(); }));
+    EXPECT_FALSE(e.pluginList->isVisible());
+    EXPECT_TRUE(p.synth->isDuplicateOf(qtest::testSynth()));
+    ASSERT_TRUE(qtest::waitForCopies(p, p.voices));
+    ASSERT_TRUE(qtest::runUntil([&] { return e.syncButton.isEnabled(); }));
+
+    // The instrument's buttons: sync copies the sound; the test instrument has no editor.
+    e.syncButton.triggerClick();
+    ASSERT_TRUE(qtest::runUntil([&] { return p.statusText == "Sound copied to every copy"; }));
+    e.editorButton.triggerClick();
+    ASSERT_TRUE(qtest::runUntil([&] { return p.statusText == "This synth has no editor"; }));
+}
+
+TEST_F(EditorLayout, MatchesTheNumbersAt680By480)
+{
+    EXPECT_EQ(e.getWidth(), 680);
+    EXPECT_EQ(e.getHeight(), 480);
+    EXPECT_FALSE(e.isResizable());
+    using R = juce::Rectangle<int>;
+    const std::pair<juce::Rectangle<int>, juce::Rectangle<int>> expected[] = {
+        {e.synthCard, R(24, 64, 632, 84)},
+        {e.tuningCard, R(24, 158, 632, 224)},
+        {e.polyphonyCard, R(24, 392, 632, 78)},
+        {e.enButton.getBounds(), R(564, 19, 44, 26)},
+        {e.trButton.getBounds(), R(612, 19, 44, 26)},
+        {e.syncButton.getBounds(), R(528, 100, 110, 34)},
+        {e.editorButton.getBounds(), R(436, 100, 84, 34)},
+        {e.chooseButton.getBounds(), R(328, 100, 100, 34)},
+        {e.makamBox.getBounds(), R(42, 194, 200, 34)},
+        {e.tonicBox.getBounds(), R(250, 194, 84, 34)},
+        {e.sclButton.getBounds(), R(342, 194, 110, 34)},
+        {e.keys.getBounds(), R(42, 240, 596, 126)},
+        {e.voicesBox.getBounds(), R(42, 426, 76, 32)},
+        {e.bendBox.getBounds(), R(126, 426, 92, 32)},
+        {e.calibrateButton.getBounds(), R(226, 426, 140, 32)},
+        {e.mtsToggle.getBounds(), R(468, 426, 170, 32)},
+        {e.browserArea(), R(24, 64, 632, 406)},
+        {e.pluginList->getBounds(), R(42, 100, 596, 314)},
+        {e.scanButton.getBounds(), R(42, 424, 110, 32)},
+        {e.loadButton.getBounds(), R(450, 424, 90, 32)},
+        {e.closeButton.getBounds(), R(548, 424, 90, 32)},
+    };
+    for (const auto& [actual, want] : expected)
+        EXPECT_EQ(actual, want) << actual.toString() << " vs " << want.toString();
+
+    // Squeezed far below its size, nothing gets a negative size and the cards stay inside.
+    e.setSize(60, 90);
+    for (auto* c : e.getChildren())
+    {
+        EXPECT_GE(c->getWidth(), 0);
+        EXPECT_GE(c->getHeight(), 0);
+    }
+    EXPECT_LE(e.polyphonyCard.getBottom(), 90);
+    EXPECT_TRUE(e.polyphonyCard.isEmpty());
+    EXPECT_EQ(e.browserArea(), e.synthCard);
+}
+
+namespace
+{
+/** The editor's own painting, without its children. */
+juce::Image paintOnly(VexaHostEditor& e)
+{
+    return qtest::render(e.getWidth(), e.getHeight(), [&](juce::Graphics& g) { e.paint(g); });
+}
+
+/** Pixels of `area` that are not within `tolerance` of `colour`. */
+int pixelsOtherThan(const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance = 2)
+{
+    int n = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            n += qtest::near(image.getPixelAt(x, y), colour, tolerance) ? 0 : 1;
+    return n;
+}
+
+/** The darkest pixel of `area`: for dark text on a light key. */
+juce::Colour darkest(const juce::Image& image, juce::Rectangle<int> area)
+{
+    juce::Colour best = juce::Colours::white;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (image.getPixelAt(x, y).getBrightness() < best.getBrightness())
+                best = image.getPixelAt(x, y);
+    return best;
+}
+
+/** A caption's box: the card's top-left text line. */
+juce::Rectangle<int> captionBox(juce::Rectangle<int> card) { return {card.getX() + 18, card.getY() + 14, 200, 12}; }
+} // namespace
+
+TEST_F(EditorPixels, TheMainPageHasThreeCardsWithTheirCaptions)
+{
+    const auto image = paintOnly(e);
+    for (const auto& card : {e.synthCard, e.tuningCard, e.polyphonyCard})
+    {
+        SCOPED_TRACE(card.toString());
+        // Filled inside, outlined by a faint line, background outside.
+        EXPECT_TRUE(qtest::near(image.getPixelAt(card.getX() + 8, card.getCentreY()), vp::card, 1));
+        EXPECT_TRUE(qtest::near(image.getPixelAt(card.getX() - 4, card.getCentreY()), vp::bg, 1));
+        const auto edge = image.getPixelAt(card.getX(), card.getCentreY());
+        EXPECT_GT(edge.getBrightness(), vp::bg.getBrightness());
+        EXPECT_LT(edge.getBrightness(), vp::muted.getBrightness());
+        // The caption is drawn in the faint text colour.
+        EXPECT_TRUE(qtest::near(qtest::brightest(image, captionBox(card)), vp::faint, 24))
+            << qtest::brightest(image, captionBox(card)).toString();
+    }
+    // The gap between cards is background.
+    EXPECT_TRUE(qtest::near(image.getPixelAt(300, 153), vp::bg, 1));
+    // Without an instrument the first card carries the hint in the muted colour.
+    EXPECT_TRUE(qtest::near(qtest::brightest(image, {42, 96, 270, 40}), vp::muted, 24));
+    // The header shows the product name in the text colour.
+    EXPECT_TRUE(qtest::near(qtest::brightest(image, {60, 14, 120, 20}), vp::text, 24));
+}
+
+TEST_F(EditorPixels, TheBrowserPagePaintsOneCardWithItsCaptionAndNothingElse)
+{
+    e.showBrowser(true);
+    const auto image = paintOnly(e);
+    const auto area = e.browserArea();
+    // One card over the whole area, including where the gaps between the main cards were.
+    EXPECT_TRUE(qtest::near(image.getPixelAt(300, 153), vp::card, 1));
+    EXPECT_TRUE(qtest::near(qtest::brightest(image, captionBox(area)), vp::faint, 24));
+    // Nothing but card inside it, away from the caption line and the rounded border.
+    const auto inside = area.reduced(17).withTrimmedTop(14);
+    EXPECT_EQ(pixelsOtherThan(image, inside, vp::card), 0);
+}
+
+TEST_F(EditorPixels, KeysShowTheCentsOfRastOnCAndTheTonicDot)
+{
+    // Rast on C: E is 15 cents low (table -15.094), C is the karar at 0.
+    ASSERT_NEAR(p.table[64], -15.094, 0.001);
+    const int w = e.keys.getWidth(), h = e.keys.getHeight();
+    const float d = static_cast<float>(w) / 7.0f;
+    const auto keyImage = [&] { return qtest::render(w, h, [&](juce::Graphics& g) { e.keys.paint(g); }); };
+    const auto whiteKey = [&](int n) { return juce::Rectangle<float>(static_cast<float>(n) * d + 2.0f, 0.0f, d - 4.0f, static_cast<float>(h)); };
+    const auto valueBox = [&](int n) { return whiteKey(n).withTrimmedTop(static_cast<float>(h) - 26.0f); };
+    // Clear of the key's rounded corners and the gaps between keys.
+    const auto inner = [&](int n) { return valueBox(n).reduced(9.0f, 0.0f).getSmallestIntegerContainer(); };
+
+    // The ink of a value box equals the given text drawn in the same place and font.
+    const auto inkMatches = [&](const juce::Image& keys, int n, const char* textUtf8)
+    {
+        const auto text = qtest::render(w, h, [&](juce::Graphics& g)
+        {
+            g.setColour(juce::Colours::black);
+            g.setFont(vp::font(12.5f, vp::Weight::semiBold));
+            g.drawText(utf8(textUtf8), valueBox(n), juce::Justification::centred, false);
+        });
+        const auto box = inner(n);
+        int mismatches = 0;
+        for (int y = box.getY(); y < box.getBottom(); ++y)
+            for (int x = box.getX(); x < box.getRight(); ++x)
+            {
+                const int ink = text.getPixelAt(x, y).getAlpha();
+                const bool dark = keys.getPixelAt(x, y).getBrightness() < 0.75f;
+                if ((ink > 200 && !dark) || (ink == 0 && dark))
+                    ++mismatches;
+            }
+        return mismatches == 0;
+    };
+
+    const auto rast = keyImage();
+    EXPECT_TRUE(inkMatches(rast, 2, "\xe2\x88\x92" "15")); // U+2212, not a hyphen
+    EXPECT_FALSE(inkMatches(rast, 2, "-15"));
+    EXPECT_TRUE(inkMatches(rast, 0, "0"));
+    // Offsets and the karar in the accent ink; a key with nothing to say stays faint.
+    EXPECT_TRUE(qtest::near(darkest(rast, inner(2)), vp::accentInk, 24));
+    EXPECT_TRUE(qtest::near(darkest(rast, inner(0)), vp::accentInk, 24));
+    p.table[62] = 0.0; // D at 0 and not the karar
+    EXPECT_TRUE(qtest::near(darkest(keyImage(), inner(1)), vp::faint, 24));
+    p.applyTuning();
+
+    // The tonic dot: on C's key above its note name, on D's once D is the karar.
+    const auto dotCentre = [&](int n) { return juce::Point<int>(juce::roundToInt(whiteKey(n).getCentreX()), h - 26 - 16 - 10 + 3); };
+    EXPECT_TRUE(qtest::near(rast.getPixelAt(dotCentre(0).x, dotCentre(0).y), vp::accent, 30));
+    EXPECT_FALSE(qtest::near(rast.getPixelAt(dotCentre(1).x, dotCentre(1).y), vp::accent, 30));
+    p.setTonic(2);
+    const auto onD = keyImage();
+    EXPECT_FALSE(qtest::near(onD.getPixelAt(dotCentre(0).x, dotCentre(0).y), vp::accent, 30));
+    EXPECT_TRUE(qtest::near(onD.getPixelAt(dotCentre(1).x, dotCentre(1).y), vp::accent, 30));
+
+    // Twelve-tone equal temperament shows 0 on every white key.
+    p.table.fill(0.0);
+    const auto flat = keyImage();
+    for (int n = 0; n < 7; ++n)
+        EXPECT_TRUE(inkMatches(flat, n, "0")) << n;
+}
+
+namespace
+{
+/** Pixels of the measuring indicator's area painted in the accent colour. */
+int accentPixels(VexaHostEditor& e)
+{
+    const auto image = paintOnly(e);
+    const auto area = e.measuringArea();
+    return area.getWidth() * area.getHeight() - pixelsOtherThan(image, area, vp::accent, 40);
+}
+} // namespace
+
+TEST(EditorCalibration, TheWindowStaysAliveWhileTheInstrumentRendersAndShowsTheResult)
+{
+    auto gate = std::make_shared<qtest::Gate>();
+    VexaHostProcessor p;
+    p.formatManager.addFormat(new qtest::GatedFormat(gate, 7.0));
+    p.synth = qtest::GatedFormat::description();
+    p.setBendRange(2.0);
+    VexaHostEditor e(p);
+    ASSERT_TRUE(e.calibrateButton.isEnabled());
+
+    e.calibrateButton.triggerClick();
+    // The rendering thread holds its first block; meanwhile the message thread keeps working.
+    ASSERT_TRUE(qtest::runUntil([&] { return gate->reached.wait(0); }, 10000ms));
+    bool posted = false;
+    juce::MessageManager::callAsync([&] { posted = true; });
+    ASSERT_TRUE(qtest::runUntil([&] { return posted; }));
+    EXPECT_TRUE(p.isCalibrating());
+    EXPECT_EQ(e.calibrateButton.getButtonText(), utf8("Measuring\xe2\x80\xa6"));
+    EXPECT_FALSE(e.calibrateButton.isEnabled());
+    EXPECT_GT(accentPixels(e), 0); // the measuring bar under the button
+    // A second click while measuring starts nothing.
+    p.startAutoCalibrate();
+
+    gate->open.signal();
+    ASSERT_TRUE(qtest::runUntil([&] { return !p.isCalibrating(); }, 20000ms));
+    EXPECT_EQ(p.bend, 7.0);
+    EXPECT_EQ(p.statusText, utf8("Measured bend range: \xc2\xb1" "7"));
+    ASSERT_TRUE(qtest::runUntil([&] { return e.bendBox.getSelectedId() == 6; }));
+    EXPECT_EQ(e.calibrateButton.getButtonText(), "Auto-calibrate");
+    EXPECT_TRUE(e.calibrateButton.isEnabled());
+    EXPECT_EQ(accentPixels(e), 0);
+}
+
+TEST(EditorCalibration, GivesTheSameResultAndTextsAsTheBlockingMeasurement)
+{
+    ASSERT_TRUE(qtest::testSynth().isInstrument);
+    VexaHostProcessor p;
+    p.prepareToPlay(qtest::kRate, qtest::kBlock);
+    p.setVoices(1);
+    p.chooseSynth(qtest::testSynth());
+    ASSERT_TRUE(qtest::waitForCopies(p, 1));
+    {
+        const juce::ScopedLock sl(p.engine.lock);
+        const auto state = qtest::testSynthState(2.37);
+        p.engine.newestRack()->copies.front()->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    }
+    p.turkish = true;
+    p.autoCalibrate();
+    const auto blockingText = p.statusText;
+    const double blockingBend = p.bend;
+    p.setBendRange(5.0);
+    p.statusText.clear();
+
+    p.startAutoCalibrate();
+    EXPECT_TRUE(p.isCalibrating());
+    ASSERT_TRUE(qtest::runUntil([&] { return !p.isCalibrating(); }, 20000ms));
+    EXPECT_EQ(p.bend, blockingBend);
+    EXPECT_EQ(p.statusText, blockingText);
+    EXPECT_EQ(p.statusText, utf8("\xc3\x96l\xc3\xa7\xc3\xbclen bend aral\xc4\xb1\xc4\x9f\xc4\xb1: \xc2\xb1" "2.37"));
+
+    // A failure reads as it does when blocking.
+    auto gone = qtest::testSynth();
+    gone.fileOrIdentifier = "/nonexistent/Gone.vst3";
+    p.synth = gone;
+    p.startAutoCalibrate();
+    ASSERT_TRUE(qtest::runUntil([&] { return !p.isCalibrating(); }, 20000ms));
+    EXPECT_TRUE(p.statusText.startsWith("Kalibrasyon: ")) << p.statusText;
+    EXPECT_EQ(p.bend, blockingBend);
+}
+
+TEST(EditorCalibration, AResultForAReplacedInstrumentOrAGoneProcessorIsDropped)
+{
+    {
+        auto gate = std::make_shared<qtest::Gate>();
+        VexaHostProcessor p;
+        p.formatManager.addFormat(new qtest::GatedFormat(gate, 7.0));
+        p.synth = qtest::GatedFormat::description();
+        p.startAutoCalibrate();
+        ASSERT_TRUE(qtest::runUntil([&] { return gate->reached.wait(0); }, 10000ms));
+        p.synth = someSynth();
+        gate->open.signal();
+        ASSERT_TRUE(qtest::runUntil([&] { return !p.isCalibrating(); }, 20000ms));
+        EXPECT_EQ(p.bend, 2.0);
+        EXPECT_TRUE(p.statusText.isEmpty()) << p.statusText;
+    }
+
+    // The processor goes while the instrument renders, and while its instance is being made.
+    for (bool rendering : {true, false})
+    {
+        auto gate = std::make_shared<qtest::Gate>();
+        auto p = std::make_unique<VexaHostProcessor>();
+        p->formatManager.addFormat(new qtest::GatedFormat(gate, 7.0));
+        p->synth = qtest::GatedFormat::description();
+        auto e = std::make_unique<VexaHostEditor>(*p);
+        e->calibrateButton.triggerClick();
+        if (rendering)
+            ASSERT_TRUE(qtest::runUntil([&] { return gate->reached.wait(0); }, 10000ms));
+        else
+            ASSERT_TRUE(qtest::runUntil([&] { return p->isCalibrating(); }, 10000ms));
+        gate->open.signal();
+        e.reset();
+        p.reset();
+        qtest::pump(100ms); // late messages find the processor gone
+    }
+}
+
+TEST(EditorTexts, NameTheInstrumentFormatsOfThePlatform)
+{
+    const juce::StringArray vst3{"VST3"}, two{"VST3", "LV2"}, three{"VST3", "LV2", "AU"};
+    const struct
+    {
+        const juce::StringArray& formats;
+        bool turkish;
+        const char *scan, *caption, *hint;
+    } cases[] = {
+        {vst3, false, "Scan VST3", "Choose synth \xc2\xb7 VST3 instruments only", "FL's own synths can't be loaded; pick a VST3"},
+        {vst3, true, "VST3 tara", "Synth se\xc3\xa7 \xc2\xb7 yaln\xc4\xb1z" "ca VST3 enstr\xc3\xbcmanlar",
+         "FL'in kendi synth'leri y\xc3\xbckleneme" "z; VST3 se\xc3\xa7in"},
+        {two, false, "Scan VST3/LV2", "Choose synth \xc2\xb7 VST3 and LV2 instruments only",
+         "FL's own synths can't be loaded; pick a VST3 or LV2"},
+        {two, true, "VST3/LV2 tara", "Synth se\xc3\xa7 \xc2\xb7 yaln\xc4\xb1z" "ca VST3 ve LV2 enstr\xc3\xbcmanlar",
+         "FL'in kendi synth'leri y\xc3\xbckleneme" "z; VST3 veya LV2 se\xc3\xa7in"},
+        {three, false, "Scan VST3/LV2/AU", "Choose synth \xc2\xb7 VST3, LV2 and AU instruments only",
+         "FL's own synths can't be loaded; pick a VST3, LV2 or AU"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(hostui::scanButton(c.formats, c.turkish), utf8(c.scan));
+        EXPECT_EQ(hostui::browserCaption(c.formats, c.turkish), utf8(c.caption));
+        EXPECT_EQ(hostui::pickHint(c.formats, c.turkish), utf8(c.hint));
+    }
+    EXPECT_EQ(hostui::scanDialogTitle("VST3", false), "Scanning VST3");
+    EXPECT_EQ(hostui::scanDialogTitle("LV2", true), utf8("LV2 taran\xc4\xb1yor"));
+    EXPECT_EQ(hostui::scanDialogText.in(true), utf8("Eklentiler y\xc3\xbckleniyor, bu biraz s\xc3\xbcrebilir\xe2\x80\xa6"));
+
+    // Card captions are upper case by the language's rules: i becomes İ in Turkish only.
+    EXPECT_EQ(hostui::upperCase(utf8("Polifoni \xc2\xb7 bend aral\xc4\xb1\xc4\x9f\xc4\xb1"), true),
+              utf8("POL\xc4\xb0" "FON\xc4\xb0 \xc2\xb7 BEND ARALI\xc4\x9e" "I"));
+    EXPECT_EQ(hostui::upperCase(utf8("Tuning \xc2\xb7 makam and karar"), false), utf8("TUNING \xc2\xb7 MAKAM AND KARAR"));
+}

@@ -1,0 +1,198 @@
+#!/usr/bin/env bash
+# Qantrel Host's Standalone used from its window alone, with real X events (xdotool) under Xvfb:
+# "Choose synth", "Scan VST3" (the instrument lies in ~/.vst3), select the test instrument,
+# "Load", "Auto-calibrate". The musician's earlier session (restored from the Standalone's
+# settings) had four voices and a bend range of ±48; afterwards the state the Standalone saves on
+# quit must name the instrument with its master copy's sound (its copies were built) and the
+# instrument's real range, ±2. The scan list must hold the instrument, and an instrument that
+# crashed an earlier scan (named in "scan-crash.txt") must be skipped and remembered.
+#
+# Usage (under xvfb-run): standalone-e2e.sh <Standalone binary> <test instrument .vst3> <output folder>
+# Leaves screenshots (main, browser, main-tr, makams-tr), the Standalone's output and the saved state
+# in the output folder.
+set -euo pipefail
+
+app=$1
+bundle=$2
+out=$3
+
+for tool in xdotool import python3; do
+    command -v "$tool" > /dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+[ -n "${DISPLAY:-}" ] || { echo "skipped: no display (run under xvfb-run)"; exit 77; }
+
+mkdir -p "$out"
+rm -f "$out"/*.png "$out"/state.xml
+home=$(mktemp -d)
+pid=
+cleanup() {
+    [ -n "$pid" ] && kill -9 "$pid" 2> /dev/null || true
+    rm -rf "$home"
+}
+trap cleanup EXIT
+
+export HOME=$home
+unset XDG_CONFIG_HOME
+data="$home/.config/Qantrel Host"
+mkdir -p "$home/.vst3" "$data"
+cp -r "$bundle" "$home/.vst3/"
+# An instrument that crashed an earlier scan: JUCE's scanner left its name in the crash file.
+mkdir -p "$home/.vst3/Crashy.vst3/Contents/x86_64-linux"
+printf 'not a plug-in' > "$home/.vst3/Crashy.vst3/Contents/x86_64-linux/Crashy.so"
+printf '%s\n' "$home/.vst3/Crashy.vst3" > "$data/scan-crash.txt"
+
+# The earlier session, as the Standalone keeps it: the plug-in's state in JUCE's own base-64.
+python3 - "$home/.config/Qantrel Host.settings" << 'EOF'
+import sys
+xml = b'<?xml version="1.0" encoding="UTF-8"?>\n<VexaHost makam="0" tonic="0" voices="4" bend="48.0" lang="en"/>'
+block = b'VC2!' + len(xml).to_bytes(4, 'little') + xml + b'\0'
+table = '.ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+'
+bits = int.from_bytes(block, 'little')
+chars = ''.join(table[(bits >> (6 * i)) & 63] for i in range((len(block) * 8 + 5) // 6))
+with open(sys.argv[1], 'w') as f:
+    f.write('<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="filterState" val="%d.%s"/>\n</PROPERTIES>\n'
+            % (len(block), chars))
+EOF
+
+"$app" > "$out/standalone.log" 2>&1 &
+pid=$!
+
+fail() {
+    echo "FAILED: $*"
+    import -window root "$out/failure.png" 2> /dev/null || true
+    exit 1
+}
+
+# The Standalone's window; its editor is the bottom 680 x 480 of it, under JUCE's title bar.
+wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Qantrel Host$' | head -n 1) || fail "no window"
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+ox=$X
+oy=$((Y + HEIGHT - 480))
+WIDTH_WINDOW=$WIDTH
+Y_WINDOW=$Y
+echo "window $wid at $X,$Y size ${WIDTH}x$HEIGHT; editor at $ox,$oy"
+
+click() {
+    xdotool mousemove --sync $((ox + $1)) $((oy + $2)) click 1
+    sleep 0.5
+}
+
+# Reads the status line (the header between the name and the language buttons) when tesseract
+# is there; otherwise nothing, and the checks below rely on the saved state alone.
+status() {
+    command -v tesseract > /dev/null || return 0
+    import -window root -crop 320x64+$((ox + 230))+$oy -resize 300% -negate "$out/status.png" 2> /dev/null
+    tesseract "$out/status.png" - 2> /dev/null | tr '\n' ' '
+}
+
+wait_status() { # <pattern> <seconds>
+    command -v tesseract > /dev/null || { sleep 8; return 0; }
+    local end=$((SECONDS + $2)) text
+    while [ $SECONDS -lt $end ]; do
+        text=$(status)
+        if grep -q -- "$1" <<< "$text"; then
+            echo "status: $text"
+            return 0
+        fi
+        sleep 0.5
+    done
+    fail "status never showed '$1' (last: $text)"
+}
+
+# Choose synth, then scan: JUCE asks for the folders first; Return accepts its defaults.
+click 378 117
+click 97 440
+dialog=$(timeout 30 xdotool search --sync --onlyvisible --name 'Select folders' | head -n 1) || fail "no folder dialog"
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + 20))
+sleep 0.3
+xdotool key Return
+end=$((SECONDS + 120))
+until grep -q 'Qantrel Test Synth' "$data/plugins.xml" 2> /dev/null; do
+    [ $SECONDS -lt $end ] || fail "the scan did not list the test instrument"
+    sleep 0.5
+done
+# The progress dialog goes when the scan ends.
+end=$((SECONDS + 60))
+while xdotool search --onlyvisible --name 'Scanning VST3' > /dev/null 2>&1; do
+    [ $SECONDS -lt $end ] || fail "the scan dialog stayed"
+    sleep 0.3
+done
+sleep 0.5
+
+# The first row is the instrument (the crashed one is listed after the instruments).
+click 94 134
+import -window "$wid" "$out/browser.png"
+click 495 440
+wait_status 'copies' 30
+
+click 296 442
+wait_status 'Measured bend range' 30
+sleep 0.5
+import -window "$wid" "$out/main.png"
+
+# The Turkish texts and the makam list (a popup window of its own), as pictures to look at.
+click 634 32
+import -window "$wid" "$out/main-tr.png"
+click 142 211
+import -window root "$out/makams-tr.png"
+xdotool key Escape
+sleep 0.5
+click 586 32
+
+# Quit with the window's close button (JUCE's title bar, top right): the Standalone saves the
+# plug-in's state on the way out, as it does for a user.
+xdotool mousemove --sync $((ox + WIDTH_WINDOW - 17)) $((Y_WINDOW + (oy - Y_WINDOW) / 2)) click 1
+for _ in $(seq 1 100); do
+    kill -0 "$pid" 2> /dev/null || break
+    sleep 0.2
+done
+# Without a window manager an X close can be missed; Ctrl-C quits as well, but saves nothing.
+kill -0 "$pid" 2> /dev/null && kill -INT "$pid" && sleep 2
+kill -0 "$pid" 2> /dev/null && fail "the Standalone did not quit"
+wait "$pid" || true
+pid=
+
+python3 - "$home/.config/Qantrel Host.settings" "$data/plugins.xml" "$home/.vst3/Crashy.vst3" "$out/state.xml" << 'EOF'
+import sys
+import xml.etree.ElementTree as ET
+
+settings, plugins, crashy, dump = sys.argv[1:5]
+table = '.ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+'
+
+def juce_base64(text):
+    size, chars = text.split('.', 1)
+    bits = 0
+    for i, c in enumerate(chars):
+        bits |= table.index(c) << (6 * i)
+    return bits.to_bytes((len(chars) * 6 + 7) // 8, 'little')[:int(size)]
+
+value = next(v.get('val') for v in ET.parse(settings).getroot() if v.get('name') == 'filterState')
+block = juce_base64(value)
+assert block[:4] == b'VC2!', 'not a JUCE binary XML state'
+text = block[8:8 + int.from_bytes(block[4:8], 'little')]
+open(dump, 'wb').write(text)
+state = ET.fromstring(text)
+problems = []
+if 'Qantrel Test Synth' not in state.get('synth', ''):
+    problems.append('the saved state names no test instrument')
+if not state.get('synthState'):
+    problems.append('no master copy sound saved: the copies were never built')
+if state.get('makam') != '0' or state.get('lang') != 'en':
+    problems.append('makam %s, language %s: the tour changed more than it meant to' % (state.get('makam'), state.get('lang')))
+if state.get('voices') != '4':
+    problems.append('voices %s, not the 4 of the earlier session' % state.get('voices'))
+if abs(float(state.get('bend', 'nan')) - 2.0) > 0.01:
+    problems.append('bend %s, not the measured 2' % state.get('bend'))
+known = ET.parse(plugins).getroot()
+if not any('Qantrel Test Synth' == p.get('name') for p in known.iter('PLUGIN')):
+    problems.append('plugins.xml does not list the test instrument')
+if not any(crashy == b.get('id') for b in known.iter('BLACKLISTED')):
+    problems.append('the crashed instrument was not remembered in plugins.xml')
+for p in problems:
+    print('FAILED:', p)
+print('saved state: voices=%s bend=%s synth named, sound %d chars' % (state.get('voices'), state.get('bend'), len(state.get('synthState', ''))))
+sys.exit(1 if problems else 0)
+EOF
+echo "screenshots: $out/{main,browser,main-tr,makams-tr}.png"
