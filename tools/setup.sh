@@ -14,8 +14,8 @@ packages=(
     xvfb xauth fonts-dejavu-core imagemagick x11-apps
     # real X events and reading a screenshot's text (Qantrel Host's Standalone check)
     xdotool tesseract-ocr
-    # plug-in checks
-    lilv-utils
+    # plug-in checks; a real third-party LV2 instrument for the hosting tests
+    lilv-utils synthv1-lv2
     # the real-MIDI end-to-end test: a small VM with the ALSA sequencer
     linux-image-amd64 qemu-system-x86 alsa-utils busybox-static
     # sanitizer runtimes for clang builds

@@ -1,5 +1,6 @@
-// The whole bend-range calibration with the test instrument, against the floor of creating an
-// instance of it and rendering the same blocks with no measurement.
+// The whole bend-range calibration with the test instrument and with a real third-party one
+// (synthv1, LV2), each against the floor of creating an instance of it and rendering the same
+// blocks with no measurement.
 #include "bench/support/RatioReporter.h"
 #include "plugin/processor/PluginProcessor.h"
 
@@ -29,9 +30,19 @@ juce::PluginDescription testSynth()
     return found.isEmpty() ? juce::PluginDescription() : *found.getFirst();
 }
 
+juce::PluginDescription synthv1()
+{
+    juce::OwnedArray<juce::PluginDescription> found;
+#if JUCE_PLUGINHOST_LV2
+    juce::LV2PluginFormat format;
+    format.findAllTypesForFile(found, "http://synthv1.sourceforge.net/lv2");
+#endif
+    return found.isEmpty() ? juce::PluginDescription() : *found.getFirst();
+}
+
 struct Loaded
 {
-    Loaded()
+    explicit Loaded(juce::PluginDescription description = testSynth()) : synth(std::move(description))
     {
         p.setVoices(1);
         p.chooseSynth(synth);
@@ -39,16 +50,21 @@ struct Loaded
         while (p.copyCount() == 0 && juce::Time::getMillisecondCounter() < end)
             juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
     }
-    juce::PluginDescription synth = testSynth();
+    juce::PluginDescription synth;
     VexaHostProcessor p;
 };
 
+juce::PluginDescription instrument(const benchmark::State& state)
+{
+    return state.range(0) == 0 ? testSynth() : synthv1();
+}
+
 void BM_AutoCalibrate(benchmark::State& state)
 {
-    Loaded loaded;
+    Loaded loaded(instrument(state));
     if (loaded.p.copyCount() == 0)
     {
-        state.SkipWithError("test instrument not loaded");
+        state.SkipWithError("instrument not loaded");
         return;
     }
     for (auto _ : state)
@@ -62,7 +78,12 @@ void BM_AutoCalibrate(benchmark::State& state)
 // The floor: the same instance creation, preparation and blocks, without pitch measurement.
 void BM_CreateAndRenderOnly(benchmark::State& state)
 {
-    Loaded loaded;
+    Loaded loaded(instrument(state));
+    if (loaded.p.copyCount() == 0)
+    {
+        state.SkipWithError("instrument not loaded");
+        return;
+    }
     const int blocksPerNote = static_cast<int>(std::ceil(0.4 * kRate / kBlock) + std::ceil(0.5 * kRate / kBlock)
                                                + std::ceil(0.6 * kRate / kBlock));
     for (auto _ : state)
@@ -90,8 +111,9 @@ void BM_CreateAndRenderOnly(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_CreateAndRenderOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_AutoCalibrate)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Argument 0: the test instrument; 1: synthv1.
+BENCHMARK(BM_CreateAndRenderOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_AutoCalibrate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 /** Console output plus the calibration's time and its ratio to the floor. */
 } // namespace
@@ -103,6 +125,9 @@ int main(int argc, char** argv)
                           .getChildFile("qantrel-bench-" + juce::String(getpid()));
     home.createDirectory();
     setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
+    // synthv1 starts Qt when it is created, which needs a display unless told to draw off screen.
+    if (std::getenv("DISPLAY") == nullptr)
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
 
     juce::ScopedJuceInitialiser_GUI juce;
     benchmark::Initialize(&argc, argv);
@@ -110,9 +135,11 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     std::printf("\nautoCalibrate with the test instrument: %.2f ms CPU\n",
-                reporter.cpuNs("BM_AutoCalibrate") * 1e-6);
-    reporter.ratio("autoCalibrate vs creating and rendering only", "BM_AutoCalibrate",
-                   "BM_CreateAndRenderOnly");
+                reporter.cpuNs("BM_AutoCalibrate/0") * 1e-6);
+    std::printf("autoCalibrate with synthv1 (LV2): %.2f ms CPU\n", reporter.cpuNs("BM_AutoCalibrate/1") * 1e-6);
+    reporter.ratio("autoCalibrate vs creating and rendering only", "BM_AutoCalibrate/0",
+                   "BM_CreateAndRenderOnly/0");
+    reporter.ratio("the same with synthv1", "BM_AutoCalibrate/1", "BM_CreateAndRenderOnly/1");
     benchmark::Shutdown();
     home.deleteRecursively();
     return 0;

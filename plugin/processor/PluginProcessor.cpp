@@ -12,6 +12,7 @@ VexaHostProcessor::VexaHostProcessor()
     : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true))
 {
     formatManager.addDefaultFormats();
+    setUpScanning();
 
     if (auto xml = juce::parseXML(dataDir().getChildFile("plugins.xml")))
         knownList.recreateFromXml(*xml);

@@ -61,10 +61,21 @@ public:
     bool registerMts(bool on);
     void setMts(bool on);
 
-    // The hosted instrument, all on the message thread.
-    /** The instrument formats this build scans and hosts, by JUCE's format names. */
+    /** The instrument formats hosted on this platform, as they are named to the user: VST3, plus
+        LV2 on Linux and AU on macOS. */
     static juce::StringArray hostedFormatNames();
+
+    // The hosted instrument, all on the message thread.
     juce::File dataDir() const;
+    /** The scanner's crash-protection file in the data folder. */
+    juce::File scanCrashFile() const;
+    /** Where a scan of `format` looks: the folders of LV2_PATH first for LV2, then JUCE's own. */
+    static juce::FileSearchPath scanPath(juce::AudioPluginFormat& format);
+    /** What a scan of `format` visits: every plug-in file of its folders, or for LV2, which
+        describes its plug-ins without loading them, only the instruments. */
+    juce::StringArray scanCandidates(juce::AudioPluginFormat& format);
+    /** Scans every hosted format for instruments into knownList (blocking). */
+    void scanForInstruments();
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
     void chooseSynth(const juce::PluginDescription& description);
     void rebuild(juce::MemoryBlock state);
@@ -130,6 +141,8 @@ private:
     void reportCalibrationError(const juce::String& error);
     void reportCalibration(double range);
     void abandonCalibration();
+    /** Keeps scans to instruments and lets LV2 find the instruments of LV2_PATH. */
+    void setUpScanning();
     void applyState(const juce::ValueTree& tree, std::optional<juce::PluginDescription> restored,
                     const juce::MemoryBlock& instrumentState);
     /** A status text in the interface language of the moment it is set. */

@@ -2,10 +2,73 @@
 // copy's sound and its editor window.
 #include "plugin/processor/PluginProcessor.h"
 
+#include <algorithm>
+
 namespace
 {
 // The window background of the product's palette.
 const juce::Colour kWindowBackground{0xff121110};
+
+// LV2 lists its plug-ins from their descriptions alone, without loading their code.
+bool listsWithoutLoading(const juce::AudioPluginFormat& format) { return format.getName() == "LV2"; }
+
+// The name a format goes by for the user.
+juce::String shownName(const juce::AudioPluginFormat& format)
+{
+    return format.getName() == "AudioUnit" ? juce::String("AU") : format.getName();
+}
+
+// True when an instance of the instrument can be created. Creation and destruction happen on the
+// message thread whichever thread scans.
+bool instrumentLoads(juce::AudioPluginFormat& format, const juce::PluginDescription& description)
+{
+    juce::String error;
+    auto instance = format.createInstanceFromDescription(description, 48000.0, 512, error);
+    const bool loaded = instance != nullptr;
+    if (loaded && !juce::MessageManager::existsAndIsCurrentThread())
+        juce::MessageManager::callAsync([doomed = std::shared_ptr<juce::AudioPluginInstance>(std::move(instance))] {});
+    return loaded;
+}
+
+// Lets only instruments into the known list. An LV2 instrument is created once while it is
+// scanned, as VST3 modules are loaded by theirs: a bundle whose code is missing or broken is not
+// offered, and one whose code crashes the scan stays in the crash file and is skipped next time.
+class InstrumentScanner final : public juce::KnownPluginList::CustomScanner
+{
+public:
+    bool findPluginTypesFor(juce::AudioPluginFormat& format, juce::OwnedArray<juce::PluginDescription>& result,
+                            const juce::String& fileOrIdentifier) override
+    {
+        juce::OwnedArray<juce::PluginDescription> found;
+        format.findAllTypesForFile(found, fileOrIdentifier);
+        for (auto* description : found)
+            if (description->isInstrument && (!listsWithoutLoading(format) || instrumentLoads(format, *description)))
+                result.add(new juce::PluginDescription(*description));
+        return true; // false would mean a crash, which this scanner cannot survive to report
+    }
+};
+
+// The folders named in LV2_PATH, which the LV2 format itself does not read.
+juce::FileSearchPath lv2EnvironmentPath()
+{
+    juce::FileSearchPath path;
+    juce::StringArray folders;
+    folders.addTokens(juce::SystemStats::getEnvironmentVariable("LV2_PATH", {}),
+#if JUCE_WINDOWS
+                      ";",
+#else
+                      ":",
+#endif
+                      "");
+    for (auto folder : folders)
+    {
+        folder = folder.trim();
+        // A relative entry means nothing to a plug-in, whose working folder is the host's.
+        if (juce::File::isAbsolutePath(folder))
+            path.add(juce::File(folder));
+    }
+    return path;
+}
 
 // One rebuild's instances, collected as JUCE delivers them on the message thread.
 struct LoadBatch
@@ -38,14 +101,78 @@ void VexaHostProcessor::SynthWindow::closeButtonPressed()
         juce::MessageManager::callAsync(onClose);
 }
 
-juce::StringArray VexaHostProcessor::hostedFormatNames() { return {"VST3"}; }
-
 juce::File VexaHostProcessor::dataDir() const
 {
     auto dir = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
                    .getChildFile("Qantrel Host");
     dir.createDirectory();
     return dir;
+}
+
+juce::StringArray VexaHostProcessor::hostedFormatNames()
+{
+    juce::StringArray names{"VST3"};
+#if JUCE_PLUGINHOST_LV2 && JUCE_LINUX
+    names.add("LV2");
+#endif
+#if JUCE_PLUGINHOST_AU && JUCE_MAC
+    names.add("AU");
+#endif
+    return names;
+}
+
+juce::File VexaHostProcessor::scanCrashFile() const { return dataDir().getChildFile("scan-crash.txt"); }
+
+void VexaHostProcessor::setUpScanning()
+{
+    knownList.setCustomScanner(std::make_unique<InstrumentScanner>());
+    // An instrument found in an LV2_PATH folder must be found again when it is created.
+    if (const auto extra = lv2EnvironmentPath(); extra.getNumPaths() > 0)
+        for (auto* format : formatManager.getFormats())
+            if (format->getName() == "LV2")
+                format->searchPathsForPlugins(extra, true, true);
+}
+
+juce::FileSearchPath VexaHostProcessor::scanPath(juce::AudioPluginFormat& format)
+{
+    auto path = listsWithoutLoading(format) ? lv2EnvironmentPath() : juce::FileSearchPath();
+    path.addPath(format.getDefaultLocationsToSearch());
+    path.removeRedundantPaths();
+    return path;
+}
+
+juce::StringArray VexaHostProcessor::scanCandidates(juce::AudioPluginFormat& format)
+{
+    auto candidates = format.searchPathsForPlugins(scanPath(format), true, true);
+    if (!listsWithoutLoading(format))
+        return candidates;
+
+    juce::StringArray instruments;
+    for (const auto& identifier : candidates)
+    {
+        juce::OwnedArray<juce::PluginDescription> found;
+        format.findAllTypesForFile(found, identifier);
+        if (std::any_of(found.begin(), found.end(), [](const auto* d) { return d->isInstrument; }))
+            instruments.add(identifier);
+    }
+    return instruments;
+}
+
+void VexaHostProcessor::scanForInstruments()
+{
+    const auto hosted = hostedFormatNames();
+    for (auto* format : formatManager.getFormats())
+    {
+        if (!hosted.contains(shownName(*format)))
+            continue;
+        // No folders of its own: the candidates below are what it scans.
+        juce::PluginDirectoryScanner scanner(knownList, *format, {}, true, scanCrashFile(), true);
+        scanner.setFilesOrIdentifiersToScan(scanCandidates(*format));
+        juce::String name;
+        while (scanner.scanNextFile(true, name))
+        {
+        }
+    }
 }
 
 void VexaHostProcessor::changeListenerCallback(juce::ChangeBroadcaster* source)

@@ -27,6 +27,10 @@ struct HostTestEnvironment : ::testing::Environment
         shm = "/qantrel-host-test-" + id;
         setenv("QANTREL_MTS_SHM", shm.c_str(), 1);
         setenv(vexa::mts::kLibraryPathVariable, QANTREL_MTS_STANDIN, 1);
+        // synthv1 starts Qt as soon as it is created, which then needs a display unless told
+        // to draw off screen.
+        if (std::getenv("DISPLAY") == nullptr)
+            setenv("QT_QPA_PLATFORM", "offscreen", 0);
     }
 
     void TearDown() override
@@ -56,6 +60,39 @@ const juce::PluginDescription& testSynth()
         return found.isEmpty() ? juce::PluginDescription() : *found.getFirst();
     }();
     return description;
+}
+
+const juce::PluginDescription& synthv1()
+{
+    static const juce::PluginDescription description = []
+    {
+        juce::OwnedArray<juce::PluginDescription> found;
+#if JUCE_PLUGINHOST_LV2
+        juce::LV2PluginFormat format;
+        format.findAllTypesForFile(found, "http://synthv1.sourceforge.net/lv2");
+#endif
+        return found.isEmpty() ? juce::PluginDescription() : *found.getFirst();
+    }();
+    return description;
+}
+
+bool setParameterByName(juce::AudioProcessor& p, const juce::String& name, float normalised)
+{
+    for (auto* param : p.getParameters())
+        if (param->getName(100) == name)
+        {
+            param->setValueNotifyingHost(normalised);
+            return true;
+        }
+    return false;
+}
+
+float parameterByName(juce::AudioProcessor& p, const juce::String& name)
+{
+    for (auto* param : p.getParameters())
+        if (param->getName(100) == name)
+            return param->getValue();
+    return std::nanf("");
 }
 
 juce::MemoryBlock testSynthState(double bendRange, int mode)

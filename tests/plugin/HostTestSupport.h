@@ -16,6 +16,15 @@ inline constexpr int kBlock = 512;
 /** The test instrument's description, scanned once from its VST3 bundle. */
 const juce::PluginDescription& testSynth();
 
+/** synthv1's description from its LV2 bundle (Debian's synthv1-lv2); empty when it is missing. */
+const juce::PluginDescription& synthv1();
+
+/** Sets the parameter called `name` to a normalised value; false when there is none. */
+bool setParameterByName(juce::AudioProcessor& p, const juce::String& name, float normalised);
+
+/** The normalised value of the parameter called `name`; NaN when there is none. */
+float parameterByName(juce::AudioProcessor& p, const juce::String& name);
+
 /** A test-instrument state as JUCE's VST3 host keeps it: bend range in semitones and mode
     (0 normal, 1 ignores bends, 2 silent). */
 juce::MemoryBlock testSynthState(double bendRange, int mode = 0);

@@ -1,4 +1,5 @@
 // The master copy's editor window. Needs a display: ctest runs this binary under xvfb-run.
+#include "HostTestSupport.h"
 #include "plugin/processor/PluginProcessor.h"
 
 #include "../support/MessageLoop.h"
@@ -149,3 +150,38 @@ TEST(SynthWindow, ClosingAfterTheProcessorIsGoneDoesNothing)
     qtest::pump(100ms);           // the posted close finds `alive` false
     EXPECT_EQ(windowTitled("Editor Synth (master copy)"), nullptr);
 }
+
+#if JUCE_PLUGINHOST_LV2
+// A real LV2 instrument's own window (synthv1's X11 editor, embedded by JUCE) shows the master
+// copy, and what is changed there reaches every copy when it closes.
+TEST(SynthWindow, ShowsARealLv2InstrumentsOwnEditor)
+{
+    ASSERT_TRUE(qtest::synthv1().isInstrument) << "synthv1 LV2 not found (tools/setup.sh installs synthv1-lv2)";
+    VexaHostProcessor p;
+    p.prepareToPlay(qtest::kRate, qtest::kBlock);
+    p.setVoices(2);
+    p.chooseSynth(qtest::synthv1());
+    ASSERT_TRUE(qtest::waitForCopies(p, 2, 30000ms)) << p.statusText;
+
+    p.openSynthEditor();
+    ASSERT_TRUE(p.synthEditorOpen()) << p.statusText;
+    auto* window = windowTitled("synthv1 (master copy)");
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_NE(dynamic_cast<juce::AudioProcessorEditor*>(window->getContentComponent()), nullptr);
+    EXPECT_GT(window->getContentComponent()->getWidth(), 100);
+    qtest::pump(300ms); // let the instrument's own interface come up
+
+    {
+        const juce::ScopedLock sl(p.engine.lock);
+        ASSERT_TRUE(qtest::setParameterByName(*p.engine.newestRack()->copies.front(), "DCO1 Detune", 0.0f));
+    }
+    qtest::render(p, {}, qtest::kBlock);
+    window->closeButtonPressed();
+    ASSERT_TRUE(qtest::runUntil([&] { return !p.synthEditorOpen(); }, 5000ms));
+    EXPECT_EQ(p.statusText, "Sound copied to every copy");
+    const juce::ScopedLock sl(p.engine.lock);
+    EXPECT_EQ(qtest::parameterByName(*p.engine.newestRack()->copies.back(), "DCO1 Detune"), 0.0f);
+    p.releaseResources();
+}
+#endif
