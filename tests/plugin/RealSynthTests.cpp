@@ -4,7 +4,6 @@
 
 #include "core/PitchDetector.h"
 #include "core/TuningTable.h"
-#include "plugin/engine/Calibration.h"
 
 #include <algorithm>
 #include <cmath>
@@ -222,6 +221,8 @@ TEST_F(Synthv1, CalibrationReportsTheRangeTwoRenderedNotesShow)
                 range, p.bend, withDefaultPatch);
     EXPECT_EQ(p.statusText, qtest::utf8("Measured bend range: \xc2\xb1") + juce::String(p.bend, 2));
     EXPECT_NEAR(p.bend, range, 0.005);
+    // The default patch's beating waves put the detector a few per cent off the real range:
+    // calibration is only as good as the pitch it can read.
     EXPECT_NEAR(withDefaultPatch, range, 0.1);
 }
 

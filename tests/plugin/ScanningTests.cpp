@@ -5,8 +5,10 @@
 
 #include "../support/MessageLoop.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <thread>
 
 #if JUCE_PLUGINHOST_LV2
 namespace
@@ -124,6 +126,40 @@ TEST_F(ScanFolder, FindsTheInstrumentsOfEveryFormatAndNoEffects)
     VexaHostProcessor next;
     EXPECT_EQ(identifiers(next.knownList), found);
     vst3.deleteRecursively();
+}
+
+TEST_F(ScanFolder, AWorkerThreadScansWhileTheMessageLoopRuns)
+{
+    // As a scan page does: the scan on a thread of its own, the instances it makes to prove an
+    // instrument loads are created and deleted on the message thread.
+    VexaHostProcessor p;
+    juce::AudioPluginFormat* lv2 = nullptr;
+    for (auto* format : p.formatManager.getFormats())
+        if (format->getName() == "LV2")
+            lv2 = format;
+    ASSERT_NE(lv2, nullptr);
+    const auto candidates = p.scanCandidates(*lv2);
+    EXPECT_TRUE(candidates.contains(kSynthv1Uri));
+
+    std::atomic<bool> done{false};
+    std::thread worker([&]
+    {
+        juce::PluginDirectoryScanner scanner(p.knownList, *lv2, {}, true, p.scanCrashFile(), true);
+        scanner.setFilesOrIdentifiersToScan(candidates);
+        juce::String name;
+        while (scanner.scanNextFile(true, name))
+        {
+        }
+        done = true;
+    });
+    const bool finished = qtest::runUntil([&] { return done.load(); }, std::chrono::milliseconds(30000));
+    if (finished)
+        worker.join();
+    else
+        worker.detach();
+    ASSERT_TRUE(finished);
+    qtest::pump(std::chrono::milliseconds(50));
+    EXPECT_TRUE(identifiers(p.knownList).contains(kSynthv1Uri));
 }
 
 TEST_F(ScanFolder, BrokenBundlesAreSkipped)
