@@ -244,11 +244,22 @@ void VexaHostEditor::scanNextFormat()
         formatsToScan.remove(0);
         for (auto* format : hostProcessor.formatManager.getFormats())
         {
-            if (format->getName() != name)
+            if (VexaHostProcessor::shownFormatName(*format) != name)
                 continue;
             const bool tr = hostProcessor.turkish;
             pluginList->setScanDialogText(hostui::scanDialogTitle(name, tr), hostui::scanDialogText.in(tr));
-            pluginList->scanFor(*format);
+            if (VexaHostProcessor::scansByCandidates(*format))
+            {
+                // Only its instruments, and the folders of LV2_PATH too; none at all is no scan.
+                const auto candidates = hostProcessor.scanCandidates(*format);
+                if (candidates.isEmpty())
+                    break;
+                pluginList->scanFor(*format, candidates);
+            }
+            else
+            {
+                pluginList->scanFor(*format);
+            }
             // JUCE's list runs one scan at a time: the next format waits for this one's end.
             if (!formatsToScan.isEmpty() && !isTimerRunning())
                 startTimer(kScanPollMs);

@@ -64,6 +64,11 @@ public:
     /** The instrument formats hosted on this platform, as they are named to the user: VST3, plus
         LV2 on Linux and AU on macOS. */
     static juce::StringArray hostedFormatNames();
+    /** The name `format` goes by in hostedFormatNames() ("AU" for JUCE's "AudioUnit"). */
+    static juce::String shownFormatName(const juce::AudioPluginFormat& format);
+    /** True for a format that describes its plug-ins without loading them (LV2): its scans visit
+        scanCandidates() instead of asking for folders. */
+    static bool scansByCandidates(const juce::AudioPluginFormat& format);
 
     // The hosted instrument, all on the message thread.
     juce::File dataDir() const;

@@ -121,6 +121,16 @@ juce::StringArray VexaHostProcessor::hostedFormatNames()
     return names;
 }
 
+juce::String VexaHostProcessor::shownFormatName(const juce::AudioPluginFormat& format)
+{
+    return shownName(format);
+}
+
+bool VexaHostProcessor::scansByCandidates(const juce::AudioPluginFormat& format)
+{
+    return listsWithoutLoading(format);
+}
+
 juce::File VexaHostProcessor::scanCrashFile() const { return dataDir().getChildFile("scan-crash.txt"); }
 
 void VexaHostProcessor::setUpScanning()
