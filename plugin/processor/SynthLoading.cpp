@@ -226,7 +226,7 @@ void VexaHostProcessor::rebuild(juce::MemoryBlock state)
 
     statusText = text("Loading\xe2\x80\xa6 ", "Y\xc3\xbckleniyor\xe2\x80\xa6 ") + synth->name;
     // Until the copies arrive, this is the sound of `synth` (saved, rebuilt, calibrated).
-    loadingState = state;
+    loadingState.emplace(state); // constructed: JUCE's assignment copies from null when empty
     sendChangeMessage();
 
     auto batch = std::make_shared<LoadBatch>();
