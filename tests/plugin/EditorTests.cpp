@@ -219,9 +219,9 @@ TEST_F(EditorControls, EachControlActsOnTheProcessor)
                   {&e.closeButton, "Close", "Kapat"}};
     for (const auto& l : labels)
         EXPECT_EQ(l.button->getButtonText(), utf8(l.turkish));
-    // The scan button names the formats of this platform ("VST3 tara", "VST3/LV2 tara", ...).
-    EXPECT_EQ(e.scanButton.getButtonText(),
-              VexaHostProcessor::hostedFormatNames().joinIntoString("/") + " tara");
+    // The scan button names the formats this build hosts ("VST3", or "VST3/LV2" on Linux with LV2).
+    const auto formats = VexaHostProcessor::hostedFormatNames().joinIntoString("/");
+    EXPECT_EQ(e.scanButton.getButtonText(), formats + " tara");
     EXPECT_EQ(e.makamBox.getText(), "Scala: my-scale");
     EXPECT_EQ(e.calibrateButton.getTooltip(), utf8("Synth'in ger\xc3\xa7" "ek pitch bend aral\xc4\xb1\xc4\x9f\xc4\xb1n\xc4\xb1 bir test notas\xc4\xb1yla \xc3\xb6l\xc3\xa7" "er"));
     EXPECT_EQ(e.pluginList->getOptionsButton().getButtonText(), utf8("Se\xc3\xa7" "enekler"));
@@ -233,8 +233,7 @@ TEST_F(EditorControls, EachControlActsOnTheProcessor)
     ASSERT_TRUE(qtest::runUntil([&] { return !p.turkish; }));
     for (const auto& l : labels)
         EXPECT_EQ(l.button->getButtonText(), utf8(l.english));
-    EXPECT_EQ(e.scanButton.getButtonText(),
-              "Scan " + VexaHostProcessor::hostedFormatNames().joinIntoString("/"));
+    EXPECT_EQ(e.scanButton.getButtonText(), "Scan " + formats);
     EXPECT_EQ(e.mtsToggle.getTooltip(), "For synths that read MTS-ESP: one copy, no bends");
     EXPECT_EQ(e.pluginList->getOptionsButton().getButtonText(), "Options");
 

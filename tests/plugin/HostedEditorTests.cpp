@@ -1,17 +1,30 @@
 // The built VST3 of Qantrel Host in JUCE's VST3 host with its editor on screen, as a DAW shows
 // it: the window appears at its fixed size, is painted, and closes and reopens cleanly (leaks are
-// the AddressSanitizer build's to find). Needs a display: ctest runs it under xvfb-run.
+// the AddressSanitizer build's to find, with leak detection on). Needs a display: ctest runs it
+// under xvfb-run.
 #include "HostTestSupport.h"
 
 #include "../support/MessageLoop.h"
 #include "lookandfeel/Palette.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
 
 namespace
 {
+// JUCE loads X's extension libraries at run time and unloads them at exit while the display
+// still holds what they allocated, which LeakSanitizer would report as unattributable leaks.
+// Kept loaded, only real leaks are left for it to find.
+[[maybe_unused]] const bool xLibrariesKept = []
+{
+    for (const char* name : {"libXcursor.so.1", "libXrandr.so.2", "libXrender.so.1", "libXext.so.6",
+                             "libXinerama.so.1", "libXfixes.so.3"})
+        dlopen(name, RTLD_NOW | RTLD_NODELETE);
+    return true;
+}();
+
 /** The whole screen as X has it (what the user sees), or an invalid image without `import`. */
 juce::Image screenshot()
 {

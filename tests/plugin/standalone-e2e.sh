@@ -100,29 +100,39 @@ wait_status() { # <pattern> <seconds>
     fail "status never showed '$1' (last: $text)"
 }
 
-# Choose synth, then scan: JUCE asks for the folders first; Return accepts its defaults.
+# Choose synth, then scan: JUCE asks for the folders of each format first; Return accepts its
+# defaults. Builds that host several formats scan them one after another.
 click 378 117
 click 97 440
-dialog=$(timeout 30 xdotool search --sync --onlyvisible --name 'Select folders' | head -n 1) || fail "no folder dialog"
-eval "$(xdotool getwindowgeometry --shell "$dialog")"
-xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + 20))
-sleep 0.3
-xdotool key Return
-end=$((SECONDS + 120))
-until grep -q 'Qantrel Test Synth' "$data/plugins.xml" 2> /dev/null; do
-    [ $SECONDS -lt $end ] || fail "the scan did not list the test instrument"
+timeout 30 xdotool search --sync --onlyvisible --name 'Select folders' > /dev/null || fail "no folder dialog"
+end=$((SECONDS + 180))
+quiet=0
+while [ $quiet -lt 4 ]; do
+    [ $SECONDS -lt $end ] || fail "the scans did not end"
+    dialog=$(xdotool search --onlyvisible --name 'Select folders' 2> /dev/null | head -n 1 || true)
+    if [ -n "$dialog" ]; then
+        eval "$(xdotool getwindowgeometry --shell "$dialog")"
+        xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + 20))
+        sleep 0.3
+        xdotool key Return
+        quiet=0
+    elif xdotool search --onlyvisible --name 'Scanning' > /dev/null 2>&1; then
+        quiet=0
+    else
+        quiet=$((quiet + 1))
+    fi
     sleep 0.5
 done
-# The progress dialog goes when the scan ends.
-end=$((SECONDS + 60))
-while xdotool search --onlyvisible --name 'Scanning VST3' > /dev/null 2>&1; do
-    [ $SECONDS -lt $end ] || fail "the scan dialog stayed"
-    sleep 0.3
-done
-sleep 0.5
+grep -q 'Qantrel Test Synth' "$data/plugins.xml" 2> /dev/null || fail "the scan did not list the test instrument"
 
-# The first row is the instrument (the crashed one is listed after the instruments).
-click 94 134
+# The list shows the scan list's instruments in its order (sorted by name), then the files that
+# failed: the test instrument's row follows from "plugins.xml".
+row=$(python3 -c '
+import sys
+import xml.etree.ElementTree as ET
+names = [p.get("name") for p in ET.parse(sys.argv[1]).getroot().iter("PLUGIN")]
+print(names.index("Qantrel Test Synth"))' "$data/plugins.xml")
+click 94 $((134 + 20 * row))
 import -window "$wid" "$out/browser.png"
 click 495 440
 wait_status 'copies' 30
