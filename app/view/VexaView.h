@@ -138,6 +138,41 @@ public:
     void paint(juce::Graphics& g) override;
     void resized() override;
     juce::String getTooltip() override;
+    /** The tooltip of the view's own regions at `p`; empty elsewhere. */
+    juce::String tooltipAt(juce::Point<float> p) const;
+    void mouseDown(const juce::MouseEvent& e) override;
+    void mouseDrag(const juce::MouseEvent& e) override;
+    void mouseUp(const juce::MouseEvent& e) override;
+    void mouseMove(const juce::MouseEvent& e) override;
+    void mouseExit(const juce::MouseEvent& e) override;
+    void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    bool keyPressed(const juce::KeyPress& key) override;
+    void focusGained(juce::Component::FocusChangeType cause) override;
+    void showAppMenu();
+
+    // ---- painting ----
+    /** Everything but the toast and the drop overlay; the toast's backdrop re-renders it. */
+    void paintScene(juce::Graphics& g);
+    void paintKarar(juce::Graphics& g);
+    void paintKeyboard(juce::Graphics& g);
+    void paintOctave(juce::Graphics& g, int octaveShown, float dx, float alpha);
+    void paintEditor(juce::Graphics& g);
+    void paintStatus(juce::Graphics& g);
+    void paintToast(juce::Graphics& g);
+    void drawKeyGauge(juce::Graphics& g, juce::Rectangle<float> r, float cents, bool black) const;
+    void drawOffOctaveBadge(juce::Graphics& g, bool right, int count, float pulse) const;
+
+    // ---- hit testing ----
+    /** The drawn rectangle of pitch class `pc` of the shown octave. */
+    juce::Rectangle<float> keyRect(int pc) const;
+    /** The MIDI key under `p` on the screen keyboard, or -1. */
+    int keyAt(juce::Point<float> p) const;
+    /** The card under `p`, or -1 (gaps and the scroll arrows hit nothing). */
+    int cardAt(juce::Point<float> p) const;
+    /** The delete corner of card `i`. */
+    juce::Rectangle<float> deleteRect(int i) const;
+    /** The tonic square under `p`, or -1. */
+    int squareAt(juce::Point<float> p) const;
     /** Advances the motion to `now` (seconds) and repaints while anything moves. */
     void frame(double now);
 
@@ -211,12 +246,24 @@ public:
     double toastTime = -10.0;
     juce::String toastText;
     bool toastError = false;
+    juce::Image toastBlur;
+    juce::Point<int> toastBlurOrigin;
+    double toastBlurTime = -1.0;
+    int toastBlurRenders = 0; // how many backdrops were blurred, for tests and benchmarks
     bool dragOver = false;
+
+    // ---- cents typing ----
+    /** Stores typed cents that have not reached the table yet; returns whether it did. */
+    bool commitTypedCents();
+    bool centsTyped = false;   // the field was edited since its text was last set
+    int centsTypedKey = -1;    // the key that typing belongs to
+    juce::String centsShown;   // the text the field was last given
 
 private:
     void send(const juce::var& record) const;
     void refillInputs(const juce::String& selectedId);
     void commitCentsText(bool onlyWithDigits);
+    void connectControls();
     void finishPresetNaming(bool save);
     void paintBackground(juce::Graphics& g);
     static int nowMs();

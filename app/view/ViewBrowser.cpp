@@ -81,3 +81,26 @@ void VexaView::showTab(int t)
     scrollShown = scrollTarget;
     repaint();
 }
+
+int VexaView::cardAt(juce::Point<float> p) const
+{
+    if (!cardsArea.toFloat().contains(p))
+        return -1;
+    for (const auto& arrow : arrowRects)
+        if (!arrow.isEmpty() && arrow.contains(p))
+            return -1;
+    const auto n = items().size();
+    for (size_t i = 0; i < n; ++i)
+    {
+        const float x = static_cast<float>(i) * kCardPitch + static_cast<float>(cardsArea.getX()) - scrollShown;
+        if (p.x >= x && p.x < x + kCardWidth)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+juce::Rectangle<float> VexaView::deleteRect(int i) const
+{
+    const float right = static_cast<float>(i) * kCardPitch + static_cast<float>(cardsArea.getX()) - scrollShown + kCardWidth;
+    return { right - 25.0f, static_cast<float>(cardsArea.getY()) + 5.0f, 20.0f, 20.0f };
+}

@@ -139,6 +139,8 @@ void VexaView::setOffset(double v)
     {
         for (int k = selectedKey % 12; k < 128; k += 12)
             offsets[static_cast<size_t>(k)] += delta;
+        // old + (c - old) can miss c by a rounding step; the selected key holds what was asked.
+        offsets[static_cast<size_t>(selectedKey)] = c;
     }
     else
     {
@@ -210,6 +212,7 @@ void VexaView::updateEditor()
         if (language == "tr")
             text = text.replaceCharacter('.', ',');
         centsEditor.setText(text, juce::dontSendNotification);
+        centsShown = text;
     }
     const auto unit = t(arabic() ? "quarter" : "comma");
     stepDownButton.setButtonText(juce::String::fromUTF8("\xE2\x88\x92 ") + unit);
