@@ -53,3 +53,12 @@ inline juce::var record(const char* type, std::initializer_list<std::pair<const 
 {
     return makeRecord(type, props);
 }
+
+/** The view painted offscreen at its size, as the window would show it. */
+inline juce::Image render(VexaView& view)
+{
+    juce::Image image(juce::Image::RGB, view.getWidth(), view.getHeight(), true);
+    juce::Graphics g(image);
+    view.paint(g);
+    return image;
+}
