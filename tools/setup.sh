@@ -11,7 +11,7 @@ packages=(
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
     # windows under a virtual display, screenshots
-    xvfb xauth fonts-dejavu-core imagemagick x11-apps
+    xvfb xauth fonts-dejavu-core imagemagick x11-apps x11-utils xdotool
     # plug-in checks
     lilv-utils
     # the real-MIDI end-to-end test: a small VM with the ALSA sequencer
