@@ -136,6 +136,8 @@ public:
 
     // ---- component ----
     void paint(juce::Graphics& g) override;
+    /** The toast and the drop overlay, above the child widgets. */
+    void paintOverChildren(juce::Graphics& g) override;
     void resized() override;
     juce::String getTooltip() override;
     /** The tooltip of the view's own regions at `p`; empty elsewhere. */

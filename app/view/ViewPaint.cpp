@@ -28,9 +28,10 @@ void VexaView::paintBackground(juce::Graphics& g)
     g.fillAll();
 }
 
-void VexaView::paint(juce::Graphics& g)
+void VexaView::paint(juce::Graphics& g) { paintScene(g); }
+
+void VexaView::paintOverChildren(juce::Graphics& g)
 {
-    paintScene(g);
     paintToast(g);
     if (dragOver)
     {

@@ -1,6 +1,7 @@
 // The cents panel of the selected key and the status bar (input, port, output mode).
 #include "VexaView.h"
 
+#include "DrawingHelpers.h"
 #include "KeyboardGeometry.h"
 #include "Texts.h"
 #include "ViewLook.h"
@@ -12,26 +13,6 @@ namespace
 const juce::String kSharp = juce::String::fromUTF8("\xE2\x99\xAF");
 const juce::String kDot = juce::String::fromUTF8(" \xC2\xB7 ");
 
-/** The segmented switch: a track outline and the sliding thumb. */
-void segmentTrack(juce::Graphics& g, juce::Rectangle<float> track, juce::Rectangle<float> thumb)
-{
-    g.setColour(vp::line2);
-    g.drawRoundedRectangle(track.getX() - 2.5f, track.getY() - 2.5f, std::max(0.0f, track.getWidth() + 5.0f),
-                           std::max(0.0f, track.getHeight() + 5.0f), 8.0f, 1.0f);
-    if (thumb.getWidth() <= 0.0f)
-        return;
-    juce::Path p;
-    p.addRoundedRectangle(thumb, 6.0f);
-    vp::shadowLow(g, p);
-    g.setColour(vp::cardHi.brighter(0.12f));
-    g.fillPath(p);
-}
-
-float coverage(juce::Rectangle<float> thumb, juce::Rectangle<float> segment)
-{
-    const float overlap = std::min(thumb.getRight(), segment.getRight()) - std::max(thumb.getX(), segment.getX());
-    return juce::jlimit(0.0f, 1.0f, overlap / std::max(segment.getWidth(), 1.0f));
-}
 } // namespace
 
 void VexaView::paintEditor(juce::Graphics& g)
@@ -149,16 +130,16 @@ void VexaView::paintStatus(juce::Graphics& g)
     const auto track = modeRects[0].getUnion(modeRects[2]);
     const auto thumb = modeThumbX >= 0.0f ? juce::Rectangle<float>(modeThumbX, cy - 12.0f, std::max(0.0f, modeThumbWidth), 24.0f)
                                           : juce::Rectangle<float>();
-    segmentTrack(g, track, thumb);
+    segTrack(g, track, thumb);
 
-    const auto pointer = getMouseXYRelative().toFloat();
     const bool over = isMouseOver(true);
+    const auto pointer = over ? getMouseXYRelative().toFloat() : juce::Point<float>();
     g.setFont(modeFont);
     for (size_t i = 0; i < 3; ++i)
     {
         const auto seg = modeRects[i];
         const auto base = over && seg.contains(pointer) ? vp::text : vp::faint;
-        g.setColour(base.interpolatedWith(vp::text, thumb.getWidth() > 0.0f ? coverage(thumb, seg) : 0.0f));
+        g.setColour(base.interpolatedWith(vp::text, thumb.getWidth() > 0.0f ? thumbCoverage(thumb, seg) : 0.0f));
         g.drawText(labels[i], i == 1 && badge ? seg.withTrimmedRight(18.0f) : seg, juce::Justification::centred, false);
     }
 

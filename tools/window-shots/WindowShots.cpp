@@ -84,16 +84,7 @@ int main(int argc, char* argv[])
     shoot(v, "en-arabic");
 
     // A Scala scale as the source: the tonic row is dimmed.
-    v.loadScl(juce::File(argv[0]).getParentDirectory().getChildFile("rast.scl"));
-    if (v.source.kind != 1)
-    {
-        v.source.kind = 1;
-        v.source.sclName = "19-EDO";
-        v.source.degrees.clear();
-        for (int i = 1; i <= 19; ++i)
-            v.source.degrees.push_back(1200.0 * i / 19.0);
-        v.rebuild();
-    }
+    v.loadScl(juce::File(QANTREL_TEST_DATA).getChildFile("scala/crlf-seven.scl"));
     v.showTab(2);
     settle(v);
     shoot(v, "en-scala");

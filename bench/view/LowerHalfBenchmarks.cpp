@@ -56,9 +56,10 @@ void BM_PaintFrame(benchmark::State& state)
         showToast(*view);
     juce::Image image(juce::Image::RGB, 820, 520, true, juce::SoftwareImageType());
     juce::Graphics g(image);
-    view->paint(g); // the toast's backdrop is made on its first frame
+    // Children included, as on screen; the toast's backdrop is made on the first frame.
+    view->paintEntireComponent(g, true);
     for (auto _ : state)
-        view->paint(g);
+        view->paintEntireComponent(g, true);
 }
 
 // The toast's backdrop alone: the scene under it rendered and blurred, once per toast.
