@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The window as a user plays it: Qantrel runs plainly (not a self-test, so the window's tunings
-# reach the port) on a virtual display, and xdotool clicks the Uşşak card, the tonic square D and
+# reach the port) on a virtual display, and xdotool clicks the Uşşak card, the tonic square A and
 # the screen key E4, presses Up, and clicks E4 again. aseqdump, subscribed to "Qantrel", must see
 # each note as its bend and then its note-on on a member channel, with the tuning's values, the
 # changed value after Up, and the note-offs. Screenshots show the window with a key held and a
@@ -11,7 +11,7 @@ set -u
 # View coordinates at the window's 820 x 520 (the window has no decorations without a window
 # manager, so they are the window's own).
 CARD_USSAK="232 118"   # second card of the Turkish tab
-SQUARE_D="164 175"     # tonic square 2
+SQUARE_A="388 175"     # tonic square 9
 KEY_E4="206 380"       # white key E of octave 4, below the black keys
 MODE_MPE="760 495"     # right end of the output-mode switch
 
@@ -37,7 +37,7 @@ vm() {
 
     at() { xdotool mousemove --window "$win" $1; sleep 0.2; }
     at "$CARD_USSAK"; xdotool click 1; sleep 0.6
-    at "$SQUARE_D"; xdotool click 1; sleep 0.6
+    at "$SQUARE_A"; xdotool click 1; sleep 0.6
     at "$KEY_E4"; xdotool click 1; sleep 0.6
     xdotool key Up; sleep 0.8
     at "$KEY_E4"; xdotool mousedown 1; sleep 0.4; xdotool mouseup 1; sleep 0.6
@@ -71,8 +71,8 @@ check() {
     dump_events "$work/dump.txt" > "$work/dump.events"
     [ "$(cat "$work/qantrel.rc" 2>/dev/null)" = 0 ] && ok "Qantrel quit with status 0" \
         || bad "Qantrel exited with status $(cat "$work/qantrel.rc" 2>/dev/null || echo unknown)"
-    # Uşşak on D: E is 8 commas above D, 18.868 cents flat (773 steps below centre); Up adds a
-    # comma: 3.774 cents sharp (155 above centre).
+    # Uşşak on A: E is 31 commas above A, 1.887 cents sharp (77 steps above centre with the
+    # 2-semitone range); Up adds a comma: 24.528 cents sharp (1005 above centre).
     local notes
     notes=$(awk '
         { line[NR] = $0 }
@@ -87,9 +87,9 @@ check() {
     ' "$work/dump.events")
     echo "$notes" | sed 's/^/  seen: /'
     local want
-    want=$(printf '%s\n' "-773 member 100 off" "155 member 100 off" "155 member 100 off")
+    want=$(printf '%s\n' "77 member 100 off" "1005 member 100 off" "1005 member 100 off")
     if [ "$notes" = "$want" ]; then
-        ok "E4 played three times: bend -773 then note-on, Up, then bend 155 then note-on, each released"
+        ok "E4 played three times: bend 77 then note-on; after Up bend 1005 then note-on; each released"
     else
         bad "the notes of E4 differ from: $(echo "$want" | tr '\n' ';')"
     fi
