@@ -142,15 +142,16 @@ TEST(ViewPaint, OffOctaveBadgesShowTheirCounts)
     RecordingView r;
     auto& v = *r.view;
     const auto kb = v.keyboardArea;
-    const juce::Rectangle<int> leftBadge{ kb.getX() - 6 - 13 + 3, kb.getCentreY() - 22 + 3, 20, 10 };
-    const juce::Rectangle<int> rightBadge{ kb.getRight() + 6 - 13 + 3, kb.getCentreY() - 22 + 3, 20, 10 };
+    // Strips of each badge's body outside the well, clear of its arrow and its count.
+    const juce::Rectangle<int> leftBadge{ kb.getX() - 17, kb.getCentreY() - 19, 4, 36 };
+    const juce::Rectangle<int> rightBadge{ kb.getRight() + 13, kb.getCentreY() - 19, 4, 36 };
     const juce::Rectangle<int> leftCount{ kb.getX() - 19, kb.getCentreY() - 2, 26, 19 };
 
     const auto none = render(v);
     EXPECT_EQ(countNear(none, leftBadge, vp::cardHi, 12), 0);
     v.heldCount[30] = 2; // one key, held twice
     const auto one = render(v);
-    EXPECT_GT(countNear(one, leftBadge, vp::cardHi, 12), 20) << "a held key below the octave";
+    EXPECT_GT(countNear(one, leftBadge, vp::cardHi, 12), 100) << "a held key below the octave";
     EXPECT_EQ(countNear(one, rightBadge, vp::cardHi, 12), 0) << "nothing above";
     v.heldCount[35] = 1;
     const auto two = render(v);
@@ -159,7 +160,7 @@ TEST(ViewPaint, OffOctaveBadgesShowTheirCounts)
     v.heldCount[30] = 1;
     EXPECT_EQ(difference(one, render(v), leftCount), 0) << "keys are counted, not presses";
     v.heldCount[100] = 1;
-    EXPECT_GT(countNear(render(v), rightBadge, vp::cardHi, 12), 20) << "a held key above the octave";
+    EXPECT_GT(countNear(render(v), rightBadge, vp::cardHi, 12), 100) << "a held key above the octave";
 }
 
 TEST(ViewPaint, ErrorPillOnlyWhenThePortIsInError)
