@@ -40,6 +40,7 @@ struct WindowedView : RecordingView
     void up(juce::Point<float> p) { pointer(p, {}); }
     void click(juce::Point<float> p)
     {
+        clock += 1000; // a new click, not the second half of a double click
         move(p);
         down(p);
         up(p);
