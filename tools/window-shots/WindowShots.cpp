@@ -6,13 +6,13 @@
 namespace
 {
 juce::File out;
-double clock = 1000.0;
+double frameClock = 0.0;
 
 /** Lets the motion settle as it would on screen. */
 void settle(VexaView& v, double seconds = 1.5)
 {
     for (double t = 0.0; t < seconds; t += 1.0 / 60.0)
-        v.frame(clock += 1.0 / 60.0);
+        v.frame(frameClock += 1.0 / 60.0);
 }
 
 void shoot(VexaView& v, const char* name)
@@ -49,6 +49,8 @@ int main(int argc, char* argv[])
         return 2;
     }
     const juce::ScopedJuceInitialiser_GUI juce;
+    // The view stamps toasts with the real clock; the frames here run on from it.
+    frameClock = juce::Time::getMillisecondCounterHiRes() / 1000.0;
     out = juce::File::getCurrentWorkingDirectory().getChildFile(argv[1]);
     out.createDirectory();
 
@@ -94,7 +96,7 @@ int main(int argc, char* argv[])
     settle(v);
     v.shiftOctave(1);
     v.octaveFade = 0.5f;
-    v.frame(clock);
+    v.frame(frameClock);
     v.octaveFade = 0.5f;
     shoot(v, "en-octave-slide");
     settle(v);
