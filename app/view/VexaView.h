@@ -252,6 +252,8 @@ public:
     juce::Point<int> toastBlurOrigin;
     double toastBlurTime = -1.0;
     int toastBlurRenders = 0; // how many backdrops were blurred, for tests and benchmarks
+    juce::Image toastShadow;  // the toast's floating shadow, made with its backdrop
+    juce::Point<float> toastShadowOrigin;
     bool dragOver = false;
 
     // ---- cents typing ----

@@ -16,8 +16,9 @@ void VexaView::paintToast(juce::Graphics& g)
     const float x = W / 2.0f - tw / 2.0f;
     const float y = static_cast<float>(statusArea.getY()) - 48.0f + 6.0f * std::pow(1.0f - a, 3.0f);
 
-    // The blurred backdrop is made once per toast: blurring every frame would cost more than
-    // the rest of the window together.
+    // The blurred backdrop and the floating shadow are made once per toast: blurring on every
+    // frame would cost more than the rest of the window together.
+    const float restY = static_cast<float>(statusArea.getY()) - 48.0f;
     if (toastBlurTime != toastTime)
     {
         toastBlurTime = toastTime;
@@ -40,13 +41,24 @@ void VexaView::paintToast(juce::Graphics& g)
             kernel.applyToImage(toastBlur, scene, scene.getBounds());
             ++toastBlurRenders;
         }
+
+        juce::Path rest;
+        rest.addRoundedRectangle(x, restY, tw, 36.0f, 10.0f);
+        const auto area = rest.getBounds().expanded(48.0f).getSmallestIntegerContainer();
+        toastShadowOrigin = area.getPosition().toFloat();
+        toastShadow = juce::Image(juce::Image::ARGB, std::max(1, area.getWidth()), std::max(1, area.getHeight()), true);
+        juce::Graphics sg(toastShadow);
+        sg.setOrigin(-area.getPosition());
+        vp::shadowFloat(sg, rest);
     }
 
     juce::Path shape;
     shape.addRoundedRectangle(x, y, tw, 36.0f, 10.0f);
-    g.saveState();
+    juce::Graphics::ScopedSaveState save(g);
+    // The layer needs only the toast and its shadow, not the whole window.
+    g.reduceClipRegion(shape.getBounds().expanded(48.0f).getSmallestIntegerContainer());
     g.beginTransparencyLayer(a);
-    vp::shadowFloat(g, shape);
+    g.drawImageTransformed(toastShadow, juce::AffineTransform::translation(toastShadowOrigin.x, toastShadowOrigin.y + (y - restY)));
     if (toastBlur.isValid())
     {
         juce::Graphics::ScopedSaveState clip(g);
@@ -64,5 +76,4 @@ void VexaView::paintToast(juce::Graphics& g)
     g.drawFittedText(toastText, juce::Rectangle<float>(x + 30.0f, y, std::max(0.0f, tw - 46.0f), 36.0f).toNearestInt(),
                      juce::Justification::centred, 1, 0.9f);
     g.endTransparencyLayer();
-    g.restoreState();
 }
