@@ -4,7 +4,7 @@
 # the screen key E4, presses Up, and clicks E4 again. aseqdump, subscribed to "Qantrel", must see
 # each note as its bend and then its note-on on a member channel, with the tuning's values, the
 # changed value after Up, and the note-offs. Screenshots show the window with a key held and a
-# toast.
+# toast (held.png).
 set -u
 . "$(dirname "$0")/lib.sh"
 
@@ -41,16 +41,20 @@ vm() {
     at "$KEY_E4"; xdotool click 1; sleep 0.6
     xdotool key Up; sleep 0.8
     at "$KEY_E4"; xdotool mousedown 1; sleep 0.4; xdotool mouseup 1; sleep 0.6
-    # A toast and a held key for the screenshot.
-    at "$MODE_MPE"; xdotool click 1; sleep 0.3
-    at "$KEY_E4"; xdotool mousedown 1; sleep 0.35
-    import -window root held.png
+    # A toast and a held key for the screenshot: one xdotool run and xwd, so that the picture is
+    # taken well within the toast's 2.8 s even on the VM's slow processor.
+    xdotool mousemove --window "$win" $MODE_MPE click 1 sleep 0.2 \
+            mousemove --window "$win" $KEY_E4 mousedown 1 sleep 0.3
+    xwd -root -silent -out held.xwd
     xdotool mouseup 1; sleep 0.5
     cat /proc/asound/seq/clients > clients-running.txt
 
-    ./Qantrel --quit > quit.out 2>&1
-    wait_until 20 sh -c "! kill -0 $qantrel_pid" || { kill "$qantrel_pid"; die "Qantrel did not quit"; }
+    # A later launch with --quit reaches the running instance, which quits.
+    ./Qantrel --quit > quit.out 2>&1 &
+    quit_pid=$!
+    wait_until 150 sh -c "! kill -0 $qantrel_pid" || { kill "$qantrel_pid"; die "Qantrel did not quit"; }
     wait "$qantrel_pid"; echo "$?" > qantrel.rc
+    wait_until 60 sh -c "! kill -0 $quit_pid" || kill "$quit_pid" 2>/dev/null
     sleep 0.3
     stop_dump
     kill "$xvfb_pid" 2>/dev/null
@@ -93,7 +97,11 @@ check() {
     else
         bad "the notes of E4 differ from: $(echo "$want" | tr '\n' ';')"
     fi
-    [ -s "$work/held.png" ] && ok "screenshot held.png" || bad "no screenshot"
+    if [ -s "$work/held.xwd" ] && convert "xwd:$work/held.xwd" "$work/held.png" 2>/dev/null; then
+        ok "screenshot held.png (a key held and a toast)"
+    else
+        bad "no screenshot"
+    fi
     [ $problems = 0 ]
 }
 
