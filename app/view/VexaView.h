@@ -127,8 +127,18 @@ public:
 
     // ---- browser and toasts ----
     std::vector<Item> items() const;
+    /** Number of cards of the current tab, without building the list. */
+    int itemCount() const;
     int selectedItem() const;
     float maxScroll() const;
+    /** Card i in view coordinates, at the shown scroll. */
+    juce::Rectangle<float> cardRect(int i) const;
+    /** The delete corner of card i. */
+    juce::Rectangle<float> deleteRect(int i) const;
+    /** The card under p, or -1 (gaps, visible scroll arrows and anything outside the strip). */
+    int cardAt(juce::Point<float> p) const;
+    /** Where scroll arrow 0 (left) or 1 (right) is for the current scroll target; empty when hidden. */
+    juce::Rectangle<float> arrowRect(int side) const;
     void scrollToSelection();
     void showTab(int t);
     void toast(const juce::String& text, bool isError);
@@ -136,10 +146,29 @@ public:
 
     // ---- component ----
     void paint(juce::Graphics& g) override;
+    /** The toast and the drop overlay, above the child widgets. */
+    void paintOverChildren(juce::Graphics& g) override;
     void resized() override;
     juce::String getTooltip() override;
     /** Advances the motion to `now` (seconds) and repaints while anything moves. */
     void frame(double now);
+    /** Something started to move: keeps frames coming (display refresh, and the 15 ms timer when
+        refreshes stop) until `frame` finds everything at rest. Cheap to call again. */
+    void startMotion();
+    /** True when every animated value sits at its target and nothing asks for frames. */
+    bool motionAtRest() const;
+    /** True while the display refresh is attached (it is detached whenever motion settles). */
+    bool displayTickAttached() const { return vblank != nullptr; }
+
+    // ---- painting, by area ----
+    void paintScene(juce::Graphics& g);
+    void paintHeader(juce::Graphics& g);
+    void paintBrowser(juce::Graphics& g);
+    void paintKarar(juce::Graphics& g);
+    void paintKeyboard(juce::Graphics& g);
+    void paintEditor(juce::Graphics& g);
+    void paintStatus(juce::Graphics& g);
+    void paintToast(juce::Graphics& g);
 
     // ---- model state ----
     vexa::TuningTable offsets{};
@@ -177,6 +206,9 @@ public:
     juce::TooltipWindow tooltipWindow{ this, 600 };
     std::unique_ptr<juce::FileChooser> fileChooser;
 
+    /** The monotonic clock of the motion, in seconds; tests step it by hand. */
+    std::function<double()> motionClock = [] { return juce::Time::getMillisecondCounterHiRes() / 1000.0; };
+
     // ---- layout ----
     juce::Rectangle<int> headerArea, browserArea, cardsArea, kararArea, octaveArea, keyboardArea,
         editorArea, statusArea;
@@ -211,6 +243,9 @@ public:
     double toastTime = -10.0;
     juce::String toastText;
     bool toastError = false;
+    juce::Image toastBlur;
+    juce::Point<int> toastBlurOrigin;
+    double toastBlurTime = -1.0;
     bool dragOver = false;
 
 private:
@@ -219,7 +254,14 @@ private:
     void commitCentsText(bool onlyWithDigits);
     void finishPresetNaming(bool save);
     void paintBackground(juce::Graphics& g);
+    void paintDropOverlay(juce::Graphics& g);
+    /** The motion's share of the 15 ms timer: frames when refreshes stop, and the refresh is
+        let go once nothing moves. */
+    void motionTimerTick();
     static int nowMs();
+
+    // Frames had stopped: the next one must not jump by the whole pause.
+    bool motionIdle = false;
 
     std::unique_ptr<juce::VBlankAttachment> vblank;
 
