@@ -18,8 +18,8 @@ inline constexpr float kSpringSnapSpeed = 5.0f;
     that is not a number leaves the value alone, so it cannot keep frames coming forever. */
 inline bool follow(float& value, float target, double dt, double tau, float snap)
 {
-    if (!std::isfinite(target))
-        return false;
+    if (!std::isfinite(target) || value == target)
+        return false; // at rest: most values on most frames, so no exponential for them
     const float before = value;
     if (!std::isfinite(value))
         value = target;
@@ -33,7 +33,7 @@ inline bool follow(float& value, float target, double dt, double tau, float snap
 /** The stiff spring, integrated in sub-steps of at most 1/240 s; returns true when it moved. */
 inline bool spring(float& pos, float& speed, float target, double dt)
 {
-    if (!std::isfinite(target))
+    if (!std::isfinite(target) || (pos == target && speed == 0.0f))
         return false;
     const float before = pos, speedBefore = speed;
     if (!std::isfinite(pos) || !std::isfinite(speed))
