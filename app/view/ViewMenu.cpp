@@ -41,12 +41,10 @@ void VexaView::showAppMenu()
 
 void VexaView::toast(const juce::String& text, bool isError)
 {
+    // Frames may have stopped: starting the motion brings the frame time up to the clock.
+    startMotion();
     toastText = text;
     toastError = isError;
-    // Frames stop while nothing moves, so the latest frame time may be stale: take the clock.
-    frameTime = std::max(frameTime, juce::Time::getMillisecondCounterHiRes() / 1000.0);
     toastTime = frameTime;
-    animating = true;
-    startTimer(kTimerMs);
     repaint();
 }

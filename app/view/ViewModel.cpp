@@ -71,6 +71,7 @@ void VexaView::rebuild()
     }
     updateEditor();
     changed(true);
+    startMotion();
 }
 
 void VexaView::selectMakam(int index)
@@ -94,6 +95,7 @@ void VexaView::setTonic(int t)
         changed(false);
     else
         rebuild();
+    startMotion();
     repaint();
 }
 
@@ -107,6 +109,7 @@ void VexaView::shiftOctave(int d)
     previousOctave = octave;
     octave = next;
     octaveFade = 0.0f;
+    startMotion();
     octaveDownButton.setEnabled(octave > -1);
     octaveUpButton.setEnabled(octave < 8);
     updateEditor();
@@ -148,6 +151,7 @@ void VexaView::setOffset(double v)
     }
     updateEditor();
     changed(true);
+    startMotion();
     repaint();
 }
 
@@ -171,11 +175,10 @@ void VexaView::press(int key, int velocity, bool fromEngine)
 {
     if (key < 0 || key > 127)
         return;
+    startMotion();
     ++heldCount[static_cast<size_t>(key)];
     glow[static_cast<size_t>(key)] = 1.0f;
     ripples.push_back({ key, frameTime });
-    animating = true;
-    startTimer(kTimerMs);
     if (!fromEngine)
         send(makeRecord("noteOn", { { "key", key }, { "vel", juce::jlimit(1, 127, velocity) } }));
     repaint();
@@ -188,8 +191,7 @@ void VexaView::release(int key, bool fromEngine)
     --heldCount[static_cast<size_t>(key)];
     if (!fromEngine)
         send(makeRecord("noteOff", { { "key", key } }));
-    animating = true;
-    startTimer(kTimerMs);
+    startMotion();
     repaint();
 }
 
@@ -273,8 +275,7 @@ void VexaView::receive(const juce::var& record)
         else if (heldCount[static_cast<size_t>(k)] > 0)
         {
             --heldCount[static_cast<size_t>(k)];
-            animating = true;
-            startTimer(kTimerMs);
+            startMotion();
             repaint();
         }
     }
@@ -336,10 +337,7 @@ void VexaView::timerCallback()
         saveAt = 0;
         send(makeRecord("saveState", { { "state", stateVar() } }));
     }
-    // The display refresh drives motion; the timer only fills in when refreshes stop coming.
-    const double seconds = juce::Time::getMillisecondCounterHiRes() / 1000.0;
-    if (animating && seconds - lastFrameTime > 0.03)
-        frame(seconds);
+    motionTimerTick();
     if (live && sendAt == 0 && saveAt == 0 && !animating)
         stopTimer();
 }

@@ -7,8 +7,7 @@ void VexaView::mouseDown(const juce::MouseEvent& e)
     commitTypedCents();
     grabKeyboardFocus();
     const auto p = e.position;
-    animating = true;
-    startTimer(kTimerMs);
+    startMotion();
 
     if (menuRect.contains(p))
         return showAppMenu();
@@ -100,8 +99,7 @@ void VexaView::mouseMove(const juce::MouseEvent& e)
         hoverCard = card;
         hoverSquare = square;
         hoverKey = key;
-        animating = true;
-        startTimer(kTimerMs);
+        startMotion();
     }
 
     auto pointing = card >= 0 || key >= 0 || menuRect.contains(p) || (square >= 0 && source.kind != 1);
@@ -124,8 +122,7 @@ void VexaView::mouseMove(const juce::MouseEvent& e)
 void VexaView::mouseExit(const juce::MouseEvent&)
 {
     hoverCard = hoverSquare = hoverKey = -1;
-    animating = true;
-    startTimer(kTimerMs);
+    startMotion();
     repaint();
 }
 
@@ -135,8 +132,7 @@ void VexaView::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelD
         return juce::Component::mouseWheelMove(e, wheel);
     const float delta = std::abs(wheel.deltaX) > std::abs(wheel.deltaY) ? wheel.deltaX : wheel.deltaY;
     scrollTarget = juce::jlimit(0.0f, maxScroll(), scrollTarget - 320.0f * delta);
-    animating = true;
-    startTimer(kTimerMs);
+    startMotion();
     repaint();
 }
 
@@ -158,8 +154,7 @@ bool VexaView::keyPressed(const juce::KeyPress& key)
         shiftOctave(-1);
     else
         return false;
-    animating = true;
-    startTimer(kTimerMs);
+    startMotion();
     return true;
 }
 

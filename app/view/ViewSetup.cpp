@@ -18,8 +18,8 @@ VexaView::VexaView(RecordSink sink) : toEngine(std::move(sink))
     presetDirectory = defaultPresetDirectory();
     offsets = vexa::tableFromMakam(0, 0);
 
-    vblank = std::make_unique<juce::VBlankAttachment>(
-        this, [this] { frame(juce::Time::getMillisecondCounterHiRes() / 1000.0); });
+    // The display refresh drives the motion; it is attached while anything moves.
+    startMotion();
 
     octaveDownButton.setButtonText(juce::String::fromUTF8(kMinusSign));
     octaveUpButton.setButtonText("+");

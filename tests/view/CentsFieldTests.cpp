@@ -26,7 +26,7 @@ TEST(CentsField, ReturnStoresExactlyWhatWasTypedOnce)
     EXPECT_TRUE(v.hasKeyboardFocus(false)) << "the focus goes back to the view";
     EXPECT_EQ(v.centsEditor.getText(), "12.35");
     EXPECT_EQ(w.count("setTuning"), 1);
-    EXPECT_EQ(w.count("saveState"), 1);
+    EXPECT_EQ(w.count("saveState"), 1) << w.types();
     const auto* sentOffsets = w.last("setTuning")["offsets"].getArray();
     ASSERT_NE(sentOffsets, nullptr);
     EXPECT_EQ(static_cast<double>((*sentOffsets)[64]), 12.345);

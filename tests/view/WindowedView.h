@@ -19,12 +19,20 @@ struct WindowedView : RecordingView
         qtest::runUntil([this] { return view->isShowing() && peer() != nullptr && peer()->isFocused(); },
                         std::chrono::milliseconds(3000));
         goLive();
+        qtest::runUntil([this] { return count("saveState") >= 1; });
         settle();
         sent.clear();
         render(*view); // the status bar's hot spots are placed while it is painted
     }
 
     ~WindowedView() { view->removeFromDesktop(); }
+
+    /** Lets every scheduled record go out, however slowly the machine runs today. */
+    void settle()
+    {
+        qtest::runUntil([this] { return view->sendAt == 0 && view->saveAt == 0; });
+        pump();
+    }
 
     juce::ComponentPeer* peer() const { return view->getPeer(); }
 
@@ -78,6 +86,15 @@ struct WindowedView : RecordingView
     {
         const auto r = view->keyRect(pc);
         return { r.getCentreX(), r.getY() + (r.getHeight() > 0.7f * view->keyboardArea.getHeight() ? r.getHeight() - 20.0f : 20.0f) };
+    }
+
+    /** The types of the records sent, in order, for failure messages. */
+    std::string types() const
+    {
+        juce::StringArray t;
+        for (const auto& r : sent)
+            t.add(r["type"].toString());
+        return t.joinIntoString(" ").toStdString();
     }
 
     std::vector<juce::String> notes() const

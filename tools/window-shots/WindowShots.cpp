@@ -55,6 +55,7 @@ int main(int argc, char* argv[])
     out.createDirectory();
 
     VexaView v([](const juce::var&) {});
+    v.motionClock = [] { return frameClock; };
     v.setPresetDirectory(out.getChildFile("presets"));
     engineReports(v, "ok");
     settle(v);
