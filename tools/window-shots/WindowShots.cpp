@@ -15,8 +15,16 @@ void settle(VexaView& v, double seconds = 1.5)
         v.frame(frameClock += 1.0 / 60.0);
 }
 
-void shoot(VexaView& v, const char* name)
+void shoot(VexaView& v, const char* name, bool settleFirst = true)
 {
+    // Some places (the output-mode segments) are known only once painted: paint, let the
+    // motion follow, then take the picture.
+    if (settleFirst)
+    {
+        v.createComponentSnapshot(v.getLocalBounds(), true, 1.0f);
+        for (int i = 0; i < 30; ++i)
+            v.frame(frameClock += 1.0 / 60.0);
+    }
     const auto image = v.createComponentSnapshot(v.getLocalBounds(), true, 1.0f);
     const auto file = out.getChildFile(juce::String(name) + ".png");
     file.deleteFile();
@@ -99,7 +107,7 @@ int main(int argc, char* argv[])
     v.octaveFade = 0.5f;
     v.frame(frameClock);
     v.octaveFade = 0.5f;
-    shoot(v, "en-octave-slide");
+    shoot(v, "en-octave-slide", false);
     settle(v);
 
     // The port in error, in Turkish.
