@@ -41,10 +41,11 @@ vm() {
     at "$KEY_E4"; xdotool click 1; sleep 0.6
     xdotool key Up; sleep 0.8
     at "$KEY_E4"; xdotool mousedown 1; sleep 0.4; xdotool mouseup 1; sleep 0.6
-    # A toast and a held key for the screenshot: one xdotool run and xwd, so that the picture is
-    # taken well within the toast's 2.8 s even on the VM's slow processor.
-    xdotool mousemove --window "$win" $MODE_MPE click 1 sleep 0.2 \
-            mousemove --window "$win" $KEY_E4 mousedown 1 sleep 0.3
+    # A toast and a held key for the screenshot, taken with xwd (quick to start) well within the
+    # toast's 2.8 s even on the VM's slow processor.
+    at "$MODE_MPE"; xdotool click 1; sleep 0.2
+    xdotool mousemove --window "$win" $KEY_E4; sleep 0.1
+    xdotool mousedown 1; sleep 0.3
     xwd -root -silent -out held.xwd
     xdotool mouseup 1; sleep 0.5
     cat /proc/asound/seq/clients > clients-running.txt
