@@ -11,8 +11,8 @@ packages=(
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
     # windows under a virtual display, screenshots
-    xvfb xauth fonts-dejavu-core imagemagick x11-apps
-    # real X events and reading a screenshot's text (Qantrel Host's Standalone check)
+    xvfb xauth fonts-dejavu-core imagemagick x11-apps x11-utils
+    # real X events and reading a screenshot's text (window checks)
     xdotool tesseract-ocr
     # plug-in checks; a real third-party LV2 instrument for the hosting tests
     lilv-utils synthv1-lv2

@@ -14,7 +14,7 @@ const std::array<TextRow, kTextCount> kStrings = { {
     { "octave", "Octave %1", "Oktav %1" },
     { "gaugeHint", "needle up: sharper · each tick: 1 %1", "iğne yukarı: tiz · her çentik: 1 %1" },
     { "cents", "cents", "sent" },
-    { "comma", "comma", "vexa" },
+    { "comma", "comma", "koma" },
     { "quarter", "¼ tone", "¼ ton" },
     { "flatter", "%1 ¢ flatter", "%1 ¢ pes" },
     { "sharper", "%1 ¢ sharper", "%1 ¢ tiz" },
@@ -38,9 +38,14 @@ const std::array<TextRow, kTextCount> kStrings = { {
     { "noDevices", "No devices found", "Cihaz bulunamadı" },
     { "ready", "ready", "hazır" },
     { "waiting", "waiting", "bekleniyor" },
-    { "portError", "Create loopMIDI port “%1”", "loopMIDI'de “%1” portu açın" },
-    { "portErrorTip", "Open loopMIDI, add a port named “%1”; the app connects to it by itself.",
-      "loopMIDI'yi açın, “%1” adlı bir port ekleyin; uygulama ona kendisi bağlanır." },
+    { "portError", "The system refused MIDI port “%1”", "Sistem “%1” MIDI portunu açmadı" },
+    { "portErrorTip",
+      "Qantrel makes its own virtual MIDI port “%1”, and the system's MIDI service refused it. Check that "
+      "MIDI works on this computer (Audio MIDI Setup on macOS, the ALSA sequencer on Linux), then quit "
+      "and reopen Qantrel.",
+      "Qantrel kendi sanal MIDI portunu (“%1”) kendisi açar; sistemin MIDI servisi bunu reddetti. Bu "
+      "bilgisayarda MIDI'nin çalıştığını denetleyin (macOS'ta Audio MIDI Kurulumu, Linux'ta ALSA "
+      "sequencer), sonra Qantrel'i kapatıp yeniden açın." },
     { "auto", "Auto", "Otomatik" },
     { "modeAutoTip", "Auto: MTS-ESP when a synth listens for it, otherwise MPE. Best default.",
       "Otomatik: MTS-ESP dinleyen bir synth varsa onu, yoksa MPE kullanır. En iyi varsayılan." },
@@ -57,10 +62,10 @@ const std::array<TextRow, kTextCount> kStrings = { {
     { "langTip", "Interface language", "Arayüz dili" },
 
     // Browser, header, Scala files, presets
-    { "tabTr", "Turkish · 53 vexa", "Türk · 53 vexa" },
+    { "tabTr", "Turkish · 53 commas", "Türk · 53 koma" },
     { "tabAr", "Arabic · ¼ tone", "Arap · ¼ ton" },
     { "tabMine", "My presets", "Presetlerim" },
-    { "famTr", "53-TET · AEU", "53 vexa · AEU" },
+    { "famTr", "53-TET · AEU", "53 koma · AEU" },
     { "famAr", "24-EDO · Arabic", "24 eşit · Arap" },
     { "onKarar", "tonic %1", "karar %1" },
     { "loadScl", "Load .scl", ".scl yükle" },

@@ -127,8 +127,18 @@ public:
 
     // ---- browser and toasts ----
     std::vector<Item> items() const;
+    /** Number of cards of the current tab, without building the list. */
+    int itemCount() const;
     int selectedItem() const;
     float maxScroll() const;
+    /** Card i in view coordinates, at the shown scroll. */
+    juce::Rectangle<float> cardRect(int i) const;
+    /** The delete corner of card i. */
+    juce::Rectangle<float> deleteRect(int i) const;
+    /** The card under p, or -1 (gaps, visible scroll arrows and anything outside the strip). */
+    int cardAt(juce::Point<float> p) const;
+    /** Where scroll arrow 0 (left) or 1 (right) is for the current scroll target; empty when hidden. */
+    juce::Rectangle<float> arrowRect(int side) const;
     void scrollToSelection();
     void showTab(int t);
     void toast(const juce::String& text, bool isError);
@@ -136,10 +146,53 @@ public:
 
     // ---- component ----
     void paint(juce::Graphics& g) override;
+    /** The toast and the drop overlay, above the child widgets. */
+    void paintOverChildren(juce::Graphics& g) override;
     void resized() override;
     juce::String getTooltip() override;
+    /** The tooltip of the view's own regions at `p`; empty elsewhere. */
+    juce::String tooltipAt(juce::Point<float> p) const;
+    void mouseDown(const juce::MouseEvent& e) override;
+    void mouseDrag(const juce::MouseEvent& e) override;
+    void mouseUp(const juce::MouseEvent& e) override;
+    void mouseMove(const juce::MouseEvent& e) override;
+    void mouseExit(const juce::MouseEvent& e) override;
+    void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    bool keyPressed(const juce::KeyPress& key) override;
+    void focusGained(juce::Component::FocusChangeType cause) override;
+    void showAppMenu();
+
+    // ---- painting of the lower half ----
+    void paintOctave(juce::Graphics& g, int octaveShown, float dx, float alpha);
+    void drawKeyGauge(juce::Graphics& g, juce::Rectangle<float> r, float cents, bool black) const;
+    void drawOffOctaveBadge(juce::Graphics& g, bool right, int count, float pulse) const;
+
+    // ---- hit testing ----
+    /** The drawn rectangle of pitch class `pc` of the shown octave. */
+    juce::Rectangle<float> keyRect(int pc) const;
+    /** The MIDI key under `p` on the screen keyboard, or -1. */
+    int keyAt(juce::Point<float> p) const;
+    /** The tonic square under `p`, or -1. */
+    int squareAt(juce::Point<float> p) const;
     /** Advances the motion to `now` (seconds) and repaints while anything moves. */
     void frame(double now);
+    /** Something started to move: keeps frames coming (display refresh, and the 15 ms timer when
+        refreshes stop) until `frame` finds everything at rest. Cheap to call again. */
+    void startMotion();
+    /** True when every animated value sits at its target and nothing asks for frames. */
+    bool motionAtRest() const;
+    /** True while the display refresh is attached (it is detached whenever motion settles). */
+    bool displayTickAttached() const { return vblank != nullptr; }
+
+    // ---- painting, by area ----
+    void paintScene(juce::Graphics& g);
+    void paintHeader(juce::Graphics& g);
+    void paintBrowser(juce::Graphics& g);
+    void paintKarar(juce::Graphics& g);
+    void paintKeyboard(juce::Graphics& g);
+    void paintEditor(juce::Graphics& g);
+    void paintStatus(juce::Graphics& g);
+    void paintToast(juce::Graphics& g);
 
     // ---- model state ----
     vexa::TuningTable offsets{};
@@ -177,6 +230,9 @@ public:
     juce::TooltipWindow tooltipWindow{ this, 600 };
     std::unique_ptr<juce::FileChooser> fileChooser;
 
+    /** The monotonic clock of the motion, in seconds; tests step it by hand. */
+    std::function<double()> motionClock = [] { return juce::Time::getMillisecondCounterHiRes() / 1000.0; };
+
     // ---- layout ----
     juce::Rectangle<int> headerArea, browserArea, cardsArea, kararArea, octaveArea, keyboardArea,
         editorArea, statusArea;
@@ -211,15 +267,36 @@ public:
     double toastTime = -10.0;
     juce::String toastText;
     bool toastError = false;
+    juce::Image toastBlur;
+    juce::Point<int> toastBlurOrigin;
+    double toastBlurTime = -1.0;
+    int toastBlurRenders = 0; // how many backdrops were blurred, for tests and benchmarks
+    juce::Image toastShadow;  // the toast's floating shadow, made with its backdrop
+    juce::Point<float> toastShadowOrigin;
     bool dragOver = false;
+
+    // ---- cents typing ----
+    /** Stores typed cents that have not reached the table yet; returns whether it did. */
+    bool commitTypedCents();
+    bool centsTyped = false;   // the field was edited since its text was last set
+    int centsTypedKey = -1;    // the key that typing belongs to
+    juce::String centsShown;   // the text the field was last given
 
 private:
     void send(const juce::var& record) const;
     void refillInputs(const juce::String& selectedId);
     void commitCentsText(bool onlyWithDigits);
+    void connectControls();
     void finishPresetNaming(bool save);
     void paintBackground(juce::Graphics& g);
+    void paintDropOverlay(juce::Graphics& g);
+    /** The motion's share of the 15 ms timer: frames when refreshes stop, and the refresh is
+        let go once nothing moves. */
+    void motionTimerTick();
     static int nowMs();
+
+    // Frames had stopped: the next one must not jump by the whole pause.
+    bool motionIdle = false;
 
     std::unique_ptr<juce::VBlankAttachment> vblank;
 

@@ -1,13 +1,8 @@
 // The card browser's model: the cards of each tab, the selected card and the scroll to it.
 #include "VexaView.h"
 
+#include "ViewGeometry.h"
 #include "core/Makam.h"
-
-namespace
-{
-constexpr float kCardPitch = 144.0f;
-constexpr float kCardWidth = 136.0f;
-} // namespace
 
 std::vector<VexaView::Item> VexaView::items() const
 {
@@ -28,41 +23,61 @@ std::vector<VexaView::Item> VexaView::items() const
     return out;
 }
 
-int VexaView::selectedItem() const
+int VexaView::itemCount() const
 {
-    const auto list = items();
-    for (size_t i = 0; i < list.size(); ++i)
-    {
-        const auto& item = list[i];
-        if (item.kind != source.kind)
-            continue;
-        if ((item.kind == 0 && item.index == source.makam) || item.kind == 1
-            || (item.kind == 2 && presets[static_cast<size_t>(item.index)].file == source.presetFile))
-            return static_cast<int>(i);
-    }
-    return -1;
+    if (tab == 2)
+        return (source.degrees.empty() ? 0 : 1) + static_cast<int>(presets.size());
+    int n = 0;
+    for (int i = 0; i < vexa::kMakamCount; ++i)
+        n += vexa::isArabic(i) == (tab == 1) ? 1 : 0;
+    return n;
 }
 
-float VexaView::maxScroll() const
+// Runs on every frame, so it counts its way to the card instead of building the list.
+int VexaView::selectedItem() const
 {
-    const auto n = static_cast<float>(items().size());
-    return std::max(0.0f, n * kCardPitch - 8.0f - static_cast<float>(cardsArea.getWidth()));
+    switch (source.kind)
+    {
+        case 0:
+        {
+            if (tab == 2 || source.makam < 0 || source.makam >= vexa::kMakamCount
+                || vexa::isArabic(source.makam) != (tab == 1))
+                return -1;
+            int before = 0;
+            for (int i = 0; i < source.makam; ++i)
+                before += vexa::isArabic(i) == (tab == 1) ? 1 : 0;
+            return before;
+        }
+        case 1:
+            return tab == 2 && !source.degrees.empty() ? 0 : -1;
+        case 2:
+        {
+            if (tab != 2)
+                return -1;
+            const int first = source.degrees.empty() ? 0 : 1;
+            for (size_t i = 0; i < presets.size(); ++i)
+                if (presets[i].file == source.presetFile)
+                    return first + static_cast<int>(i);
+            return -1;
+        }
+        default:
+            return -1;
+    }
 }
 
 void VexaView::scrollToSelection()
 {
     if (const int s = selectedItem(); s >= 0)
     {
-        const float x = static_cast<float>(s) * kCardPitch;
+        const float x = static_cast<float>(s) * geometry::kCardPitch;
         const float vw = static_cast<float>(cardsArea.getWidth());
         float target = x < scrollTarget + 30.0f ? x - 30.0f : scrollTarget;
-        if (x + kCardWidth > target + vw - 30.0f)
-            target = x + kCardWidth - vw + 30.0f;
+        if (x + geometry::kCardWidth > target + vw - 30.0f)
+            target = x + geometry::kCardWidth - vw + 30.0f;
         scrollTarget = target;
     }
-    scrollTarget = juce::jlimit(0.0f, std::max(0.0f, maxScroll()), scrollTarget);
-    animating = true;
-    startTimer(kTimerMs);
+    scrollTarget = juce::jlimit(0.0f, maxScroll(), scrollTarget);
+    startMotion();
 }
 
 void VexaView::showTab(int t)

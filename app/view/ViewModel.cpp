@@ -71,6 +71,7 @@ void VexaView::rebuild()
     }
     updateEditor();
     changed(true);
+    startMotion();
 }
 
 void VexaView::selectMakam(int index)
@@ -94,6 +95,7 @@ void VexaView::setTonic(int t)
         changed(false);
     else
         rebuild();
+    startMotion();
     repaint();
 }
 
@@ -107,6 +109,7 @@ void VexaView::shiftOctave(int d)
     previousOctave = octave;
     octave = next;
     octaveFade = 0.0f;
+    startMotion();
     octaveDownButton.setEnabled(octave > -1);
     octaveUpButton.setEnabled(octave < 8);
     updateEditor();
@@ -139,6 +142,8 @@ void VexaView::setOffset(double v)
     {
         for (int k = selectedKey % 12; k < 128; k += 12)
             offsets[static_cast<size_t>(k)] += delta;
+        // old + (c - old) can miss c by a rounding step; the selected key holds what was asked.
+        offsets[static_cast<size_t>(selectedKey)] = c;
     }
     else
     {
@@ -146,6 +151,7 @@ void VexaView::setOffset(double v)
     }
     updateEditor();
     changed(true);
+    startMotion();
     repaint();
 }
 
@@ -169,11 +175,10 @@ void VexaView::press(int key, int velocity, bool fromEngine)
 {
     if (key < 0 || key > 127)
         return;
+    startMotion();
     ++heldCount[static_cast<size_t>(key)];
     glow[static_cast<size_t>(key)] = 1.0f;
     ripples.push_back({ key, frameTime });
-    animating = true;
-    startTimer(kTimerMs);
     if (!fromEngine)
         send(makeRecord("noteOn", { { "key", key }, { "vel", juce::jlimit(1, 127, velocity) } }));
     repaint();
@@ -186,8 +191,7 @@ void VexaView::release(int key, bool fromEngine)
     --heldCount[static_cast<size_t>(key)];
     if (!fromEngine)
         send(makeRecord("noteOff", { { "key", key } }));
-    animating = true;
-    startTimer(kTimerMs);
+    startMotion();
     repaint();
 }
 
@@ -210,6 +214,7 @@ void VexaView::updateEditor()
         if (language == "tr")
             text = text.replaceCharacter('.', ',');
         centsEditor.setText(text, juce::dontSendNotification);
+        centsShown = text;
     }
     const auto unit = t(arabic() ? "quarter" : "comma");
     stepDownButton.setButtonText(juce::String::fromUTF8("\xE2\x88\x92 ") + unit);
@@ -270,8 +275,7 @@ void VexaView::receive(const juce::var& record)
         else if (heldCount[static_cast<size_t>(k)] > 0)
         {
             --heldCount[static_cast<size_t>(k)];
-            animating = true;
-            startTimer(kTimerMs);
+            startMotion();
             repaint();
         }
     }
@@ -333,10 +337,7 @@ void VexaView::timerCallback()
         saveAt = 0;
         send(makeRecord("saveState", { { "state", stateVar() } }));
     }
-    // The display refresh drives motion; the timer only fills in when refreshes stop coming.
-    const double seconds = juce::Time::getMillisecondCounterHiRes() / 1000.0;
-    if (animating && seconds - lastFrameTime > 0.03)
-        frame(seconds);
+    motionTimerTick();
     if (live && sendAt == 0 && saveAt == 0 && !animating)
         stopTimer();
 }

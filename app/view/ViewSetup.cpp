@@ -18,8 +18,8 @@ VexaView::VexaView(RecordSink sink) : toEngine(std::move(sink))
     presetDirectory = defaultPresetDirectory();
     offsets = vexa::tableFromMakam(0, 0);
 
-    vblank = std::make_unique<juce::VBlankAttachment>(
-        this, [this] { frame(juce::Time::getMillisecondCounterHiRes() / 1000.0); });
+    // The display refresh drives the motion; it is attached while anything moves.
+    startMotion();
 
     octaveDownButton.setButtonText(juce::String::fromUTF8(kMinusSign));
     octaveUpButton.setButtonText("+");
@@ -42,41 +42,7 @@ VexaView::VexaView(RecordSink sink) : toEngine(std::move(sink))
     presetNameEditor.setIndents(12, 0);
     presetNameEditor.setJustification(juce::Justification::centredLeft);
 
-    octaveDownButton.onClick = [this] { shiftOctave(-1); };
-    octaveUpButton.onClick = [this] { shiftOctave(1); };
-    stepDownButton.onClick = [this] { setOffset(offsets[static_cast<size_t>(selectedKey)] - step()); };
-    stepUpButton.onClick = [this] { setOffset(offsets[static_cast<size_t>(selectedKey)] + step()); };
-    resetButton.onClick = [this] {
-        rebuild();
-        toast(t("resetDone"), false);
-    };
-    allOctavesToggle.onClick = [this] { changed(false); };
-    loadButton.onClick = [this] { chooseScl(); };
-    exportButton.onClick = [this] { chooseExport(); };
-    saveButton.onClick = [this] { startPresetNaming(); };
-    centsEditor.onReturnKey = [this] {
-        commitCentsText(false);
-        grabKeyboardFocus();
-        updateEditor();
-    };
-    centsEditor.onEscapeKey = [this] {
-        // Put the value back before the focus moves, so that the focus loss commits nothing new.
-        auto text = juce::String(offsets[static_cast<size_t>(selectedKey)], 2);
-        centsEditor.setText(language == "tr" ? text.replaceCharacter('.', ',') : text,
-                            juce::dontSendNotification);
-        grabKeyboardFocus();
-        updateEditor();
-    };
-    centsEditor.onFocusLost = [this] { commitCentsText(true); };
-    presetNameEditor.onReturnKey = [this] { finishPresetNaming(true); };
-    presetNameEditor.onEscapeKey = [this] { finishPresetNaming(false); };
-    presetNameEditor.onFocusLost = [this] { finishPresetNaming(false); };
-    inputBox.onChange = [this] {
-        const int i = inputBox.getSelectedItemIndex();
-        if (i >= 0 && i < inputIds.size())
-            send(makeRecord("selectInput", { { "id", inputIds[i] } }));
-        repaint(statusArea);
-    };
+    connectControls();
 
     applyLanguage();
     rebuild();

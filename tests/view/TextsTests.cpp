@@ -49,6 +49,11 @@ TEST(Texts, LookupArgumentsAndFallback)
         { "about", "1.0.0", "en", "Qantrel 1.0.0" },
         { "about", "1.0.0", "tr", "Qantrel 1.0.0" },
         { "reset", "", "de", "Reset" },
+        // The unit of the 53-tone system is the comma, "koma" in Turkish.
+        { "comma", "", "tr", "koma" },
+        { "tabTr", "", "en", "Turkish · 53 commas" },
+        { "tabTr", "", "tr", "Türk · 53 koma" },
+        { "famTr", "", "tr", "53 koma · AEU" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(lookupText(c.key, c.lang).replace("%1", c.arg), juce::String::fromUTF8(c.expected)) << c.key << " " << c.lang;
@@ -106,10 +111,25 @@ TEST(Texts, LanguageSwitchReappliesWidgetTextsAndKeepsTheInput)
     EXPECT_EQ(v.resetButton.getButtonText(), juce::String::fromUTF8("Sıfırla"));
     EXPECT_EQ(v.inputBox.getItemText(0), juce::String::fromUTF8("Giriş yok"));
     EXPECT_EQ(v.inputBox.getText(), "Keys B");
-    EXPECT_EQ(v.stepUpButton.getButtonText(), "+ vexa");
+    EXPECT_EQ(v.stepUpButton.getButtonText(), "+ koma");
 
     v.setLanguage("de");
     EXPECT_EQ(v.language, "en");
     EXPECT_EQ(v.allOctavesToggle.getButtonText(), "All octaves");
     EXPECT_EQ(v.inputBox.getText(), "Keys B");
+}
+
+TEST(Texts, NoWordIsLeftFromAnotherProductOrPlatform)
+{
+    // "vexa" is not a word in either language, and loopMIDI is a Windows utility neither macOS nor
+    // Linux uses: the port is Qantrel's own there.
+    for (const auto& row : kStrings)
+        for (const char* text : { row.en, row.tr })
+        {
+            const auto s = juce::String::fromUTF8(text);
+            EXPECT_FALSE(s.containsIgnoreCase("vexa")) << row.key;
+            EXPECT_FALSE(s.containsIgnoreCase("loopMIDI")) << row.key;
+        }
+    EXPECT_TRUE(lookupText("portErrorTip", "en").contains("%1"));
+    EXPECT_TRUE(lookupText("portErrorTip", "tr").contains("%1"));
 }

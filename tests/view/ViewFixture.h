@@ -53,3 +53,14 @@ inline juce::var record(const char* type, std::initializer_list<std::pair<const 
 {
     return makeRecord(type, props);
 }
+
+/** The view's own painting offscreen at its size (the scene, then the toast and overlay that
+    lie over the child widgets). */
+inline juce::Image render(VexaView& view)
+{
+    juce::Image image(juce::Image::RGB, view.getWidth(), view.getHeight(), true);
+    juce::Graphics g(image);
+    view.paint(g);
+    view.paintOverChildren(g);
+    return image;
+}

@@ -72,8 +72,8 @@ TEST(ViewModel, TenQuickEditsSendOneTuningAndOneState)
     EXPECT_EQ(r.count("setTuning"), 1);
     EXPECT_EQ(r.count("saveState"), 1);
     EXPECT_DOUBLE_EQ(static_cast<double>(r.last("setTuning")["offsets"][64]), 9.0);
-    // The timer stops once nothing is due.
-    EXPECT_FALSE(r.view->isTimerRunning());
+    // The timer stops once nothing is due and the edited values have finished moving.
+    EXPECT_TRUE(qtest::runUntil([&r] { return !r.view->isTimerRunning(); }));
 }
 
 TEST(ViewModel, ViewChangesSaveStateWithoutTuning)

@@ -1,0 +1,50 @@
+// The application menu behind the menu button, and the toasts.
+#include "VexaView.h"
+
+#include "Texts.h"
+
+namespace
+{
+juce::String runningVersion()
+{
+    if (auto* app = juce::JUCEApplicationBase::getInstance())
+        return app->getApplicationVersion();
+    return "0.1.0";
+}
+} // namespace
+
+void VexaView::showAppMenu()
+{
+    juce::PopupMenu languages;
+    languages.addItem(juce::String::fromUTF8("English"), true, language != "tr", [this] { setLanguage("en"); });
+    languages.addItem(juce::String::fromUTF8("T\xC3\xBCrk\xC3\xA7" "e"), true, language == "tr",
+                      [this] { setLanguage("tr"); });
+
+    const auto openSite = [] { juce::URL(kProductSite).launchInDefaultBrowser(); };
+    juce::PopupMenu menu;
+    menu.setLookAndFeel(&getLookAndFeel());
+    menu.addItem(t("menuSite"), openSite);
+    menu.addItem(t("menuHelp"), openSite);
+    menu.addItem(t("menuUpdates"), openSite);
+    menu.addSeparator();
+    menu.addItem(t("menuAbout"), [this] { toast(t("about", runningVersion()), false); });
+    menu.addSeparator();
+    menu.addSubMenu(t("menuLang"), languages);
+
+    const auto area = juce::Rectangle<float>(menuRect.getRight() - 252.0f, menuRect.getY(), 256.0f, menuRect.getHeight());
+    const auto screen = localAreaToGlobal(area).toNearestInt();
+    menu.showMenuAsync(juce::PopupMenu::Options()
+                           .withTargetComponent(this)
+                           .withTargetScreenArea(screen)
+                           .withMinimumWidth(256));
+}
+
+void VexaView::toast(const juce::String& text, bool isError)
+{
+    // Frames may have stopped: starting the motion brings the frame time up to the clock.
+    startMotion();
+    toastText = text;
+    toastError = isError;
+    toastTime = frameTime;
+    repaint();
+}

@@ -1,0 +1,41 @@
+// Which tooltip the view's own regions show; the child widgets carry their own.
+#include "VexaView.h"
+
+#include "Texts.h"
+
+juce::String VexaView::getTooltip()
+{
+    return tooltipAt(getMouseXYRelative().toFloat());
+}
+
+juce::String VexaView::tooltipAt(juce::Point<float> p) const
+{
+    if (mtsBadgeRect.contains(p))
+        return mtsStatus == "master"         ? t("mtsClients", juce::String(mtsClientCount))
+               : mtsStatus == "other-master" ? t("mtsOther")
+                                             : t("mtsNone");
+    static const char* const modeTips[] = { "modeAutoTip", "modeMtsTip", "modeMpeTip" };
+    for (size_t i = 0; i < modeRects.size(); ++i)
+        if (modeRects[i].contains(p))
+            return t(modeTips[i]);
+    if (langRects[0].contains(p) || langRects[1].contains(p))
+        return t("langTip");
+    if (menuRect.contains(p))
+        return t("menuTip");
+    if (portStatus == "error" && portTextRect.contains(p))
+        return t("portErrorTip", portName);
+
+    const int c = cardAt(p);
+    if (c < 0)
+        return {};
+    const auto item = items()[static_cast<size_t>(c)];
+    if (item.kind == 0)
+        return makamName(item.index) + juce::String::fromUTF8(" \xC2\xB7 ") + familyName(item.index);
+    if (item.kind == 1)
+        return {};
+    const auto& preset = presets[static_cast<size_t>(item.index)];
+    if (preset.file != juce::File() && deleteRect(c).contains(p))
+        return t("deleteTip");
+    const auto dot = juce::String::fromUTF8(" \xC2\xB7 ");
+    return preset.name + (preset.base.isNotEmpty() ? dot + preset.base : juce::String()) + dot + pcName(preset.karar);
+}

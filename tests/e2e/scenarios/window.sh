@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# The window as a user plays it: Qantrel runs plainly (not a self-test, so the window's tunings
+# reach the port) on a virtual display, and xdotool clicks the Uşşak card, the tonic square A and
+# the screen key E4, presses Up, and clicks E4 again. aseqdump, subscribed to "Qantrel", must see
+# each note as its bend and then its note-on on a member channel, with the tuning's values, the
+# changed value after Up, and the note-offs. Screenshots show the window with a key held and a
+# toast (held.png).
+set -u
+. "$(dirname "$0")/lib.sh"
+
+# View coordinates at the window's 820 x 520 (the window has no decorations without a window
+# manager, so they are the window's own).
+CARD_USSAK="232 118"   # second card of the Turkish tab
+SQUARE_A="388 175"     # tonic square 9
+KEY_E4="206 380"       # white key E of octave 4, below the black keys
+MODE_MPE="760 495"     # right end of the output-mode switch
+
+vm() {
+    load_modules snd-seq snd-seq-dummy
+    [ -x "${QANTREL:-}" ] || die "no Qantrel binary given"
+    touch Qantrel && mount --bind "$QANTREL" Qantrel || die "cannot bind $QANTREL"
+    mkdir -p home
+    export HOME=$PWD/home DISPLAY=:7
+    Xvfb :7 -screen 0 1280x800x24 -nolisten tcp > xvfb.out 2>&1 &
+    xvfb_pid=$!
+    wait_until 20 xdpyinfo || die "Xvfb did not start"
+    note "starting Qantrel"
+    ./Qantrel > qantrel.out 2>&1 &
+    qantrel_pid=$!
+    wait_until 150 seq_port Qantrel || die "the \"Qantrel\" port did not appear within 150 s"
+    start_dump "$(seq_port Qantrel)" dump.txt
+    wait_until 60 main_window || die "no Qantrel window of 820 x 520"
+    win=$(main_window)
+    note "window $win"
+    # The view sends its own tuning 800 ms after it is ready at the latest.
+    sleep 3
+
+    at() { xdotool mousemove --window "$win" $1; sleep 0.2; }
+    at "$CARD_USSAK"; xdotool click 1; sleep 0.6
+    at "$SQUARE_A"; xdotool click 1; sleep 0.6
+    at "$KEY_E4"; xdotool click 1; sleep 0.6
+    xdotool key Up; sleep 0.8
+    at "$KEY_E4"; xdotool mousedown 1; sleep 0.4; xdotool mouseup 1; sleep 0.6
+    # A toast and a held key for the screenshot, taken with xwd (quick to start) well within the
+    # toast's 2.8 s even on the VM's slow processor.
+    at "$MODE_MPE"; xdotool click 1; sleep 0.2
+    xdotool mousemove --window "$win" $KEY_E4; sleep 0.1
+    xdotool mousedown 1; sleep 0.3
+    xwd -root -silent -out held.xwd
+    xdotool mouseup 1; sleep 0.5
+    cat /proc/asound/seq/clients > clients-running.txt
+
+    # The notes are all out; the window's way out is not what this scenario checks.
+    kill -TERM "$qantrel_pid"
+    wait_until 30 sh -c "! kill -0 $qantrel_pid" || kill -KILL "$qantrel_pid"
+    wait "$qantrel_pid" 2>/dev/null
+    sleep 0.3
+    stop_dump
+    kill "$xvfb_pid" 2>/dev/null
+    umount Qantrel && rm -f Qantrel
+}
+
+# main_window: the id of Qantrel's 820 x 520 window (the tray makes a small one too).
+main_window() {
+    local id
+    for id in $(xdotool search --onlyvisible --name '^Qantrel$' 2>/dev/null); do
+        xdotool getwindowgeometry "$id" | grep -q 'Geometry: 820x520' && { echo "$id"; return 0; }
+    done
+    return 1
+}
+
+check() {
+    local work=$1
+    dump_events "$work/dump.txt" > "$work/dump.events"
+    # Uşşak on A: E is 31 commas above A, 1.887 cents sharp (77 steps above centre with the
+    # 2-semitone range); Up adds a comma: 24.528 cents sharp (1005 above centre).
+    local notes
+    notes=$(awk '
+        { line[NR] = $0 }
+        $1 == "on" && $3 == 64 {
+            split(line[NR - 1], b, " ")
+            bend = (b[1] == "bend" && b[2] == $2) ? b[3] : "none"
+            member = ($2 >= 1 && $2 <= 15) ? "member" : "channel-" $2
+            printf "%s %s %s", bend, member, $4
+            open[$2] = 1
+        }
+        $1 == "off" && $3 == 64 && open[$2] { open[$2] = 0; printf " off\n" }
+    ' "$work/dump.events")
+    echo "$notes" | sed 's/^/  seen: /'
+    local want
+    want=$(printf '%s\n' "77 member 100 off" "1005 member 100 off" "1005 member 100 off")
+    if [ "$notes" = "$want" ]; then
+        ok "E4 played three times: bend 77 then note-on; after Up bend 1005 then note-on; each released"
+    else
+        bad "the notes of E4 differ from: $(echo "$want" | tr '\n' ';')"
+    fi
+    if [ -s "$work/held.xwd" ] && convert "xwd:$work/held.xwd" "$work/held.png" 2>/dev/null; then
+        ok "screenshot held.png (a key held and a toast)"
+    else
+        bad "no screenshot"
+    fi
+    [ $problems = 0 ]
+}
+
+"$@"

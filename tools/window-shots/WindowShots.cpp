@@ -1,0 +1,120 @@
+// Renders the Qantrel window offscreen in the states worth looking at, one PNG per state.
+#include "VexaView.h"
+
+#include <iostream>
+
+namespace
+{
+juce::File out;
+double frameClock = 0.0;
+
+/** Lets the motion settle as it would on screen. */
+void settle(VexaView& v, double seconds = 1.5)
+{
+    for (double t = 0.0; t < seconds; t += 1.0 / 60.0)
+        v.frame(frameClock += 1.0 / 60.0);
+}
+
+void shoot(VexaView& v, const char* name, bool settleFirst = true)
+{
+    // Some places (the output-mode segments) are known only once painted: paint, let the
+    // motion follow, then take the picture.
+    if (settleFirst)
+    {
+        v.createComponentSnapshot(v.getLocalBounds(), true, 1.0f);
+        for (int i = 0; i < 30; ++i)
+            v.frame(frameClock += 1.0 / 60.0);
+    }
+    const auto image = v.createComponentSnapshot(v.getLocalBounds(), true, 1.0f);
+    const auto file = out.getChildFile(juce::String(name) + ".png");
+    file.deleteFile();
+    juce::FileOutputStream stream(file);
+    juce::PNGImageFormat().writeImageToStream(image, stream);
+    std::cout << file.getFullPathName() << "\n";
+}
+
+juce::var record(const char* type, std::initializer_list<std::pair<const char*, juce::var>> props)
+{
+    return makeRecord(type, props);
+}
+
+void engineReports(VexaView& v, const char* port)
+{
+    auto* device = new juce::DynamicObject();
+    device->setProperty("id", "k1");
+    device->setProperty("name", "Keystation 49");
+    v.receive(record("devices", { { "inputs", juce::Array<juce::var>{ juce::var(device) } }, { "selected", "*" } }));
+    v.receive(record("port", { { "status", port }, { "name", "Qantrel" }, { "mode", "auto" }, { "active", "mpe" } }));
+    v.receive(record("mts", { { "status", "master" }, { "clients", 2 } }));
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc < 2)
+    {
+        std::cerr << "usage: window_shots <folder>\n";
+        return 2;
+    }
+    const juce::ScopedJuceInitialiser_GUI juce;
+    // The view stamps toasts with the real clock; the frames here run on from it.
+    frameClock = juce::Time::getMillisecondCounterHiRes() / 1000.0;
+    out = juce::File::getCurrentWorkingDirectory().getChildFile(argv[1]);
+    out.createDirectory();
+
+    VexaView v([](const juce::var&) {});
+    v.motionClock = [] { return frameClock; };
+    v.setPresetDirectory(out.getChildFile("presets"));
+    engineReports(v, "ok");
+    settle(v);
+    shoot(v, "en-rast");
+
+    // A held key with its ripple and a toast, in Turkish, on a Turkish makam.
+    v.setLanguage("tr");
+    v.selectMakam(1);
+    v.setTonic(2);
+    v.selectKey(64);
+    v.setOffset(v.offsets[64] + 0.3);
+    settle(v);
+    v.press(64, 100, false);
+    v.press(41, 100, true);
+    v.toast(v.t("modeSet", "MPE"), false);
+    settle(v, 0.2);
+    shoot(v, "tr-ussak-held-toast");
+    v.release(64, false);
+    v.release(41, true);
+
+    // An Arabic makam in English, an edited key past the gauge's end.
+    v.setLanguage("en");
+    int arabic = 0;
+    while (!v.arabic())
+        v.selectMakam(++arabic);
+    v.selectKey(62);
+    v.setOffset(v.offsets[62] + 80.0);
+    settle(v);
+    shoot(v, "en-arabic");
+
+    // A Scala scale as the source: the tonic row is dimmed.
+    v.loadScl(juce::File(QANTREL_TEST_DATA).getChildFile("scala/crlf-seven.scl"));
+    v.showTab(2);
+    settle(v);
+    shoot(v, "en-scala");
+
+    // Half-way through an octave slide upwards.
+    v.selectMakam(0);
+    settle(v);
+    v.shiftOctave(1);
+    v.octaveFade = 0.5f;
+    v.frame(frameClock);
+    v.octaveFade = 0.5f;
+    shoot(v, "en-octave-slide", false);
+    settle(v);
+
+    // The port in error, in Turkish.
+    v.setLanguage("tr");
+    v.receive(record("port", { { "status", "error" }, { "name", "Qantrel" }, { "mode", "auto" }, { "active", "mpe" } }));
+    v.receive(record("mts", { { "status", "other-master" }, { "clients", 0 } }));
+    settle(v, 3.0);
+    shoot(v, "tr-port-error");
+    return 0;
+}
