@@ -37,7 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     v.allOctavesToggle.setToggleState(false, juce::dontSendNotification);
 
     // The settings file hands the state over as text, decoded the way JUCE decodes file text.
-    v.restore(juce::var(juce::String::createStringFromData(data, static_cast<int>(size))));
+    // (with a terminating zero: JUCE reads one byte past a text that is only a byte-order mark)
+    juce::MemoryBlock bytes(data, size);
+    bytes.append("", 1);
+    v.restore(juce::var(juce::String::createStringFromData(bytes.getData(), static_cast<int>(size))));
 
     if (v.tonic < 0 || v.tonic > 11 || v.octave < -1 || v.octave > 8 || v.source.kind < 0 || v.source.kind > 2)
         std::abort();

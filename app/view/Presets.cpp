@@ -50,8 +50,12 @@ std::optional<VexaView::Preset> VexaView::readPreset(const void* data, size_t si
 {
     if (size > static_cast<size_t>(kMaxPresetBytes))
         return std::nullopt;
-    // Decoded as File::loadFileAsString does: UTF-8, UTF-16 with a byte-order mark, else Windows-1252.
-    const auto json = juce::JSON::parse(juce::String::createStringFromData(data, static_cast<int>(size)));
+    // Decoded as File::loadFileAsString does: UTF-8, UTF-16 with a byte-order mark, else
+    // Windows-1252. JUCE reads one byte past a text that is only a UTF-8 byte-order mark, so the
+    // bytes get a terminating zero of their own.
+    juce::MemoryBlock text(data, size);
+    text.append("", 1);
+    const auto json = juce::JSON::parse(juce::String::createStringFromData(text.getData(), static_cast<int>(size)));
     if (!json.isObject() || !json["type"].isString() || json["type"].toString() != kPresetType)
         return std::nullopt;
 

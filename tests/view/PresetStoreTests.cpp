@@ -92,6 +92,7 @@ TEST(PresetStore, ReadRulesDecideWhichFilesAreListed)
         { "big.json", padded, false },
         { "not-json.txt", presetJson("txt", "0", kTwelve), false },
         { "no-name.json", presetJson("   ", "0", kTwelve), true },
+        { "bom-only.json", juce::String::fromUTF8("\xEF\xBB\xBF"), false }, // read past its end once
     };
     for (const auto& c : cases)
         f.write(c.file, c.json);

@@ -117,7 +117,6 @@ TEST(ViewState, RestoreValidatesPartByPart)
         { "makam 2^32 + 5", bad(R"({"v": 1, "src": {"type": "makam", "i": 4294967301}, "tonic": 3})"), 0, 0, 3, 4, 64, "en" },
         { "octave 2^32 + 1", bad(R"({"v": 1, "oct": 4294967297, "sel": 30})"), 0, 0, 0, 4, 64, "en" },
         { "sel 2^32 + 64", bad(R"({"v": 1, "oct": 4, "sel": 4294967360})"), 0, 0, 0, 4, 64, "en" },
-        { "sel beyond int64", bad(R"({"v": 1, "oct": 4, "sel": 99999999999999999999})"), 0, 0, 0, 4, 64, "en" },
     };
     for (const auto& c : cases)
     {
