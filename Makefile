@@ -24,6 +24,7 @@ build: configure
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 900
+	$(MAKE) fuzz FUZZ_SECONDS=20
 
 bench: configure
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
@@ -42,11 +43,27 @@ test-tsan: setup
 	cmake --build $(BUILD_TSAN) -j $(JOBS)
 	cd $(BUILD_TSAN) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) --timeout 1800 -L threads
 
+# Each fuzz target runs for FUZZ_SECONDS on its corpus (seeds from fuzz/corpus/<name>, grown in
+# build-fuzz/corpus/<name>); `make test` runs them briefly so that a regression is caught.
+FUZZ_SECONDS ?= 60
+# Light optimisation and line tables only: JUCE compiles faster and crash reports still name lines.
+FUZZ_OPT := -O1 -gline-tables-only -DNDEBUG
+FUZZ_TARGETS := scala preset view_state host_state
 fuzz: setup
-	CC=clang CXX=clang++ cmake -S . -B build-fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQANTREL_FUZZ=ON -DQANTREL_CORE_ONLY=ON
-	cmake --build build-fuzz -j $(JOBS) --target fuzz_scala
-	mkdir -p build-fuzz/corpus && cp -n fuzz/corpus/* build-fuzz/corpus/
-	build-fuzz/fuzz/fuzz_scala -max_total_time=60 -max_len=4096 build-fuzz/corpus
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(FUZZ_OPT)" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$(FUZZ_OPT)" -DQANTREL_FUZZ=ON
+	cmake --build build-fuzz -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
+	@set -e; for t in $(FUZZ_TARGETS); do \
+	    seeds=fuzz/corpus/$$(echo $$t | tr _ -); corpus=build-fuzz/corpus/$$t; \
+	    mkdir -p $$corpus && cp -n $$seeds/* $$corpus/; \
+	    dict=; [ -f $$seeds.dict ] && dict=-dict=$$seeds.dict; \
+	    echo "fuzz_$$t: $(FUZZ_SECONDS) s"; \
+	    if ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp \
+	        build-fuzz/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -print_final_stats=1 \
+	        -artifact_prefix=build-fuzz/fuzz_$$t- $$dict $$corpus > build-fuzz/fuzz_$$t.log 2>&1; \
+	    then grep -E "^(stat::number_of_executed_units|stat::new_units_added|Done)" build-fuzz/fuzz_$$t.log; \
+	    else tail -n 60 build-fuzz/fuzz_$$t.log; echo "fuzz_$$t failed (build-fuzz/fuzz_$$t.log)"; exit 1; fi; \
+	done
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_TSAN) build-fuzz

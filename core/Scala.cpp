@@ -1,6 +1,7 @@
 #include "core/Scala.h"
 
-#include <charconv>
+#include "core/DecimalNumber.h"
+
 #include <cmath>
 #include <string_view>
 
@@ -33,11 +34,7 @@ std::optional<double> parseNumber(std::string_view text)
         text.remove_prefix(1);
     if (text.empty() || text.front() == '+')
         return std::nullopt;
-    double value = 0.0;
-    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || ptr != text.data() + text.size())
-        return std::nullopt;
-    return value;
+    return parseDecimal(text);
 }
 
 std::optional<int> parseCount(std::string_view token)

@@ -10,6 +10,8 @@ packages=(
     libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
+    # locale-independent number reading (header only)
+    libfast-float-dev
     # windows under a virtual display, screenshots
     xvfb xauth fonts-dejavu-core imagemagick x11-apps x11-utils
     # real X events and reading a screenshot's text (window checks)

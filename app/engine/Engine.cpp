@@ -59,13 +59,13 @@ void Engine::shutdown()
 
     writeLog("shutdown: close inputs");
     for (auto& input : inputs)
-        input->stop();
+        input->port->stop();
     inputs.clear();
 
     writeLog("shutdown: notes off, close output port");
     {
         std::lock_guard lock(noteLock);
-        releaseAllMpeNotes();
+        releaseAllNotes();
         output.reset();
     }
 
@@ -116,10 +116,15 @@ void Engine::configureZone()
     }
 }
 
-void Engine::releaseAllMpeNotes()
+void Engine::releaseAllNotes()
 {
     for (int key = 0; key < 128; ++key)
+    {
         rotator.noteOff(key, [this](int ch, int note) { send3(0x80 | ch, note, 0); });
+        if (plainSounding[static_cast<std::size_t>(key)])
+            send3(0x80, key, 0);
+    }
+    plainSounding.fill(false);
 }
 
 bool Engine::isPortOpen() const

@@ -106,11 +106,30 @@ private:
         bool on;
     };
 
+    // An open input with the keys it holds down, so that they can be released when it goes.
+    struct OpenInput final : juce::MidiInputCallback
+    {
+        explicit OpenInput(Engine& e) : engine(e) {}
+        void handleIncomingMidiMessage(juce::MidiInput*, const juce::MidiMessage& message) override
+        {
+            engine.handleInput(&held, message);
+        }
+        Engine& engine;
+        std::unique_ptr<MidiInputPort> port;
+        std::array<bool, 128> held{}; // guarded by noteLock
+    };
+
+    void handleInput(std::array<bool, 128>* held, const juce::MidiMessage& message);
+    void noteOnLocked(int key, int velocity);  // note lock held
+    void noteOffLocked(int key);               // note lock held
+    /** Releases what the closed input held and no open input still holds. */
+    void releaseInputKeys(const OpenInput& closed);
+
     void openPort();      // note lock held
     void configureZone(); // note lock held
     void send(const std::uint8_t* bytes, std::size_t size); // note lock held
     void send3(int status, int data1, int data2);            // note lock held
-    void releaseAllMpeNotes();                               // note lock held
+    void releaseAllNotes();                                  // note lock held
     void devicesChanged();
     void deliverNotes();
     void registerMaster();
@@ -130,11 +149,12 @@ private:
     vexa::ChannelRotator rotator;
     std::unique_ptr<MidiOutputPort> output;
     bool mpeActive = true;
+    std::array<bool, 128> plainSounding{}; // keys sent as plain note-ons and not yet released
     double zoneSentMs = 0.0;             // when the MPE zone set-up last went out
     std::vector<std::uint8_t> sentCopy;  // reused buffer handed to onSent
 
     juce::String outputMode = "auto";
-    std::vector<std::unique_ptr<MidiInputPort>> inputs;
+    std::vector<std::unique_ptr<OpenInput>> inputs;
     juce::String inputSelection = "*";
     std::unique_ptr<MidiDeviceWatch> deviceWatch;
     int lastClients = -1;

@@ -2,6 +2,7 @@
 #include "app/engine/Engine.h"
 
 #include <algorithm>
+#include <iterator>
 
 // The application must never listen to its own output port.
 bool Engine::isOwnPort(const juce::String& deviceName)
@@ -16,21 +17,30 @@ void Engine::openInputs()
         if (!isOwnPort(device.name) && (inputSelection == "*" || inputSelection == device.identifier))
             wanted.addIfNotAlreadyThere(device.identifier);
 
-    // Destroying an input stops it.
-    inputs.erase(std::remove_if(inputs.begin(), inputs.end(),
-                                [&wanted](const auto& input)
-                                { return !wanted.contains(input->getIdentifier()); }),
-                 inputs.end());
+    const auto gone = std::stable_partition(inputs.begin(), inputs.end(), [&wanted](const auto& input)
+                                            { return wanted.contains(input->port->getIdentifier()); });
+    std::vector<std::unique_ptr<OpenInput>> closing;
+    std::move(gone, inputs.end(), std::back_inserter(closing));
+    inputs.erase(gone, inputs.end());
+    for (auto& input : closing)
+    {
+        // Destroying the port stops it and waits for a callback in progress; only then are the
+        // keys it held final.
+        input->port.reset();
+        releaseInputKeys(*input);
+    }
 
     for (const auto& id : wanted)
     {
         const bool open = std::any_of(inputs.begin(), inputs.end(),
-                                      [&id](const auto& input) { return input->getIdentifier() == id; });
+                                      [&id](const auto& input) { return input->port->getIdentifier() == id; });
         if (open)
             continue;
-        if (auto input = ports->openInput(id, this))
+        auto input = std::make_unique<OpenInput>(*this);
+        input->port = ports->openInput(id, input.get());
+        if (input->port != nullptr)
         {
-            input->start();
+            input->port->start();
             inputs.push_back(std::move(input));
         }
         else
@@ -40,11 +50,32 @@ void Engine::openInputs()
     }
 }
 
+void Engine::releaseInputKeys(const OpenInput& closed)
+{
+    std::array<bool, 128> released{};
+    {
+        std::lock_guard lock(noteLock);
+        for (std::size_t k = 0; k < released.size(); ++k)
+        {
+            const bool stillHeld = std::any_of(inputs.begin(), inputs.end(),
+                                               [k](const auto& input) { return input->held[k]; });
+            released[k] = closed.held[k] && !stillHeld;
+            if (released[k])
+                noteOffLocked(static_cast<int>(k));
+        }
+    }
+    // The view lights keys from the "note" records; its keys go dark with the sound.
+    std::lock_guard lock(queueLock);
+    for (std::size_t k = 0; k < released.size(); ++k)
+        if (released[k])
+            pendingNotes.push_back({static_cast<int>(k), 0, false});
+}
+
 juce::StringArray Engine::getOpenInputs() const
 {
     juce::StringArray ids;
     for (const auto& input : inputs)
-        ids.add(input->getIdentifier());
+        ids.add(input->port->getIdentifier());
     return ids;
 }
 
@@ -52,16 +83,33 @@ juce::StringArray Engine::getOpenInputs() const
 // queue outgrows its reserve (more than 1024 notes within one timer tick).
 void Engine::handleIncomingMidiMessage(juce::MidiInput*, const juce::MidiMessage& message)
 {
+    handleInput(nullptr, message);
+}
+
+// `held`: the keys the sending input holds down, kept under the note lock; null when the
+// message comes from no open input.
+void Engine::handleInput(std::array<bool, 128>* held, const juce::MidiMessage& message)
+{
     if (message.isNoteOn())
     {
-        noteOn(message.getNoteNumber(), message.getVelocity());
+        {
+            std::lock_guard lock(noteLock);
+            noteOnLocked(message.getNoteNumber(), message.getVelocity());
+            if (held != nullptr)
+                (*held)[static_cast<std::size_t>(message.getNoteNumber() & 0x7F)] = true;
+        }
         std::lock_guard lock(queueLock);
         pendingNotes.push_back({message.getNoteNumber(), message.getVelocity(), true});
         return;
     }
     if (message.isNoteOff())
     {
-        noteOff(message.getNoteNumber());
+        {
+            std::lock_guard lock(noteLock);
+            noteOffLocked(message.getNoteNumber());
+            if (held != nullptr)
+                (*held)[static_cast<std::size_t>(message.getNoteNumber() & 0x7F)] = false;
+        }
         std::lock_guard lock(queueLock);
         pendingNotes.push_back({message.getNoteNumber(), 0, false});
         return;

@@ -13,8 +13,7 @@ void Engine::registerMaster()
     }
     else if (vexa::mts::MTS_CanRegisterMaster())
     {
-        vexa::mts::MTS_RegisterMaster();
-        mtsState = "master";
+        mtsState = vexa::mts::MTS_RegisterMaster() ? "master" : "unavailable";
     }
     else
     {
@@ -69,7 +68,7 @@ void Engine::applyMode()
     if (wantMpe == mpeActive)
         return;
 
-    releaseAllMpeNotes();
+    releaseAllNotes();
     for (int ch = 0; ch < 16; ++ch)
         send3(0xB0 | ch, 0x7B, 0x00); // All Notes Off
     mpeActive = wantMpe;
@@ -82,9 +81,8 @@ void Engine::timerCallback()
     deliverNotes();
 
     // Another master has gone: take over and publish what the view last sent.
-    if (mtsState == "other-master" && vexa::mts::MTS_CanRegisterMaster())
+    if (mtsState == "other-master" && vexa::mts::MTS_CanRegisterMaster() && vexa::mts::MTS_RegisterMaster())
     {
-        vexa::mts::MTS_RegisterMaster();
         mtsState = "master";
         writeLog("mts: master (took over)");
         const auto table = tuning;

@@ -38,12 +38,18 @@ void Engine::installLiveTable(const vexa::TuningTable& table)
 void Engine::noteOn(int key, int velocity)
 {
     std::lock_guard lock(noteLock);
+    noteOnLocked(key, velocity);
+}
+
+void Engine::noteOnLocked(int key, int velocity)
+{
     const int vel = std::clamp(velocity, 1, 127);
     const int k = key & 0x7F;
 
     if (!mpeActive)
     {
         send3(0x90, k, vel);
+        plainSounding[static_cast<std::size_t>(k)] = true;
         return;
     }
 
@@ -80,9 +86,19 @@ void Engine::noteOn(int key, int velocity)
 void Engine::noteOff(int key)
 {
     std::lock_guard lock(noteLock);
+    noteOffLocked(key);
+}
+
+void Engine::noteOffLocked(int key)
+{
     const int k = key & 0x7F;
     if (mpeActive)
+    {
         rotator.noteOff(k, [this](int ch, int note) { send3(0x80 | ch, note, 0); });
+    }
     else
+    {
         send3(0x80, k, 0);
+        plainSounding[static_cast<std::size_t>(k)] = false;
+    }
 }

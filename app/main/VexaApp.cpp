@@ -5,10 +5,12 @@
 #include "SelfTest.h"
 #include "Tray.h"
 #include "app/engine/Engine.h"
+#include "app/engine/MidiPorts.h"
 #include "core/TuningTable.h"
 #include "core/mts/libMTSMaster.h"
 
 VexaApp::VexaApp() = default;
+VexaApp::VexaApp(Parts p) : parts(std::move(p)) {}
 VexaApp::~VexaApp() = default;
 
 juce::PropertiesFile::Options VexaApp::settingsOptions()
@@ -18,7 +20,30 @@ juce::PropertiesFile::Options VexaApp::settingsOptions()
     o.filenameSuffix = ".settings";
     o.folderName = "Orlentis Audio";
     o.osxLibrarySubFolder = "Application Support";
+#if JUCE_LINUX || JUCE_BSD
+    // JUCE would put the folder at the top of the home folder; Linux keeps settings in the
+    // configuration folder, where the presets are. An absolute folder name is taken as it is.
+    o.folderName = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
+                       .getChildFile("Orlentis Audio")
+                       .getFullPathName();
+#endif
     return o;
+}
+
+void VexaApp::moveEarlierSettings()
+{
+#if JUCE_LINUX || JUCE_BSD
+    const auto earlier = juce::File("~/Orlentis Audio/Qantrel.settings");
+    const auto current = settingsOptions().getDefaultFile();
+    if (current.exists() || !earlier.existsAsFile() || !current.getParentDirectory().createDirectory())
+        return;
+    if (!earlier.moveFileTo(current))
+        earlier.copyFileTo(current);
+    // The old folder goes when nothing else of ours is left in it.
+    const auto folder = earlier.getParentDirectory();
+    if (folder.getNumberOfChildFiles(juce::File::findFilesAndDirectories) == 0)
+        folder.deleteFile();
+#endif
 }
 
 juce::File VexaApp::launchRequestFile()
@@ -50,15 +75,27 @@ void VexaApp::initialise(const juce::String& commandLine)
     if (const int i = tokens.indexOf("--selftest"); i >= 0)
         selfTestSeconds = selfTestDuration(tokens[i + 1]);
 
-    settings = std::make_unique<juce::PropertiesFile>(settingsOptions());
+    if (parts.settings)
+    {
+        settings = parts.settings();
+    }
+    else
+    {
+        moveEarlierSettings();
+        settings = std::make_unique<juce::PropertiesFile>(settingsOptions());
+    }
     if (selfTestSeconds > 0)
         prepareSelftestLog();
-    engine = std::make_unique<Engine>(*settings);
-    mainWindow = std::make_unique<MainWindow>(*engine);
-    tray = std::make_unique<Tray>([this] { showWindow(); }, [this] { systemRequestedQuit(); }, settings.get());
+    engine = std::make_unique<Engine>(*settings, parts.midi ? parts.midi() : nullptr);
+    if (parts.window)
+        mainWindow = parts.window(*engine);
+    else
+        mainWindow = std::make_unique<MainWindow>(*engine);
+    if (parts.menuBarIcon)
+        tray = std::make_unique<Tray>([this] { showWindow(); }, [this] { systemRequestedQuit(); }, settings.get());
     if (selfTestSeconds > 0)
         startSelftest();
-    else if (LaunchRelay::needed())
+    else if (LaunchRelay::needed() && !parts.settings) // the request file lives beside the user's settings
         launchRelay = std::make_unique<LaunchRelay>(launchRequestFile(),
                                                     [this](const juce::String& line) { anotherInstanceStarted(line); });
 }
@@ -67,7 +104,8 @@ void VexaApp::showWindow()
 {
     if (mainWindow == nullptr)
         return;
-    mainWindow->bringBack();
+    if (auto* window = dynamic_cast<MainWindow*>(mainWindow.get()))
+        window->bringBack();
     engine->pushAll();
 }
 
@@ -76,6 +114,8 @@ void VexaApp::shutdown()
     stopTimer();
     launchRelay.reset();
     tray.reset();
+    // The view sends what is still waiting for its delay as it goes, so the Engine publishes
+    // and stores a last-second edit before it shuts down.
     mainWindow.reset();
     if (engine != nullptr)
     {

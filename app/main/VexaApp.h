@@ -2,11 +2,12 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 class Engine;
 class LaunchRelay;
-class MainWindow;
+class MidiPorts;
 class Tray;
 
 /** The application: settings file, Engine, window, menu-bar icon and the optional self-test,
@@ -14,7 +15,18 @@ class Tray;
 class VexaApp : public juce::JUCEApplication, private juce::Timer
 {
 public:
+    /** What the application is made of besides the Engine. Empty members mean the real thing:
+        the user's settings file, the system's MIDI, the main window and the menu-bar icon. */
+    struct Parts
+    {
+        std::function<std::unique_ptr<juce::PropertiesFile>()> settings;
+        std::function<std::unique_ptr<MidiPorts>()> midi;
+        std::function<std::unique_ptr<juce::Component>(Engine&)> window;
+        bool menuBarIcon = true;
+    };
+
     VexaApp();
+    explicit VexaApp(Parts parts);
     ~VexaApp() override;
 
     const juce::String getApplicationName() override { return "Qantrel"; }
@@ -26,8 +38,13 @@ public:
     void anotherInstanceStarted(const juce::String& commandLine) override;
     void systemRequestedQuit() override;
 
-    /** The settings file's options: per user, "Orlentis Audio/Qantrel.settings". */
+    /** The settings file's options: per user, "Orlentis Audio/Qantrel.settings"; on Linux in the
+        user's configuration folder, beside the presets. */
     static juce::PropertiesFile::Options settingsOptions();
+
+    /** Moves a settings file left by earlier versions at the top of the Linux home folder to
+        its current place, unless one is there already. */
+    static void moveEarlierSettings();
 
     /** Where a second launch leaves its command line on platforms where JUCE does not forward it. */
     static juce::File launchRequestFile();
@@ -39,7 +56,8 @@ private:
 
     std::unique_ptr<juce::PropertiesFile> settings;
     std::unique_ptr<Engine> engine;
-    std::unique_ptr<MainWindow> mainWindow;
+    Parts parts;
+    std::unique_ptr<juce::Component> mainWindow;
     std::unique_ptr<Tray> tray;
     std::unique_ptr<LaunchRelay> launchRelay;
     int selfTestSeconds = 0;

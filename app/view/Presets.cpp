@@ -2,16 +2,20 @@
 #include "VexaView.h"
 
 #include "AtomicFile.h"
+#include "VarIntegers.h"
 #include "core/Makam.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
 {
 constexpr const char* kPresetType = "orlentis-vexa-preset";
 
-bool isInteger(const juce::var& v) { return v.isInt() || v.isInt64(); }
 bool isNumber(const juce::var& v) { return v.isInt() || v.isInt64() || v.isDouble(); }
+
+// The reader's limit: a tonic-octave value outside it makes the whole file unreadable.
+bool isStorableCents(double cents) { return std::isfinite(cents) && std::abs(cents) <= 4800.0; }
 
 VexaView::Preset builtInPreset(const VexaView& view)
 {
@@ -36,12 +40,27 @@ std::optional<VexaView::Preset> VexaView::readPreset(const juce::File& file)
 {
     if (!file.existsAsFile() || file.getSize() > kMaxPresetBytes)
         return std::nullopt;
-    const auto json = juce::JSON::parse(file.loadFileAsString());
+    juce::MemoryBlock bytes;
+    if (!file.loadFileAsData(bytes))
+        return std::nullopt;
+    return readPreset(bytes.getData(), bytes.getSize(), file);
+}
+
+std::optional<VexaView::Preset> VexaView::readPreset(const void* data, size_t size, const juce::File& file)
+{
+    if (size > static_cast<size_t>(kMaxPresetBytes))
+        return std::nullopt;
+    // Decoded as File::loadFileAsString does: UTF-8, UTF-16 with a byte-order mark, else
+    // Windows-1252. JUCE reads one byte past a text that is only a UTF-8 byte-order mark, so the
+    // bytes get a terminating zero of their own.
+    juce::MemoryBlock text(data, size);
+    text.append("", 1);
+    const auto json = juce::JSON::parse(juce::String::createStringFromData(text.getData(), static_cast<int>(size)));
     if (!json.isObject() || !json["type"].isString() || json["type"].toString() != kPresetType)
         return std::nullopt;
 
-    const auto& karar = json["karar"];
-    if (!isInteger(karar) || static_cast<int>(karar) < 0 || static_cast<int>(karar) > 11)
+    const auto karar = vexa::integerIn(json["karar"], 0, 11);
+    if (!karar)
         return std::nullopt;
     const auto* cents = json["cents"].getArray();
     if (cents == nullptr || cents->size() != 12)
@@ -54,12 +73,12 @@ std::optional<VexaView::Preset> VexaView::readPreset(const juce::File& file)
         if (!isNumber(v))
             return std::nullopt;
         const double d = static_cast<double>(v);
-        if (!std::isfinite(d) || std::abs(d) > 4800.0)
+        if (!isStorableCents(d))
             return std::nullopt;
         p.cents[static_cast<size_t>(j)] = d;
     }
     p.file = file;
-    p.karar = static_cast<int>(karar);
+    p.karar = *karar;
     p.name = json["name"].toString().trim().substring(0, kMaxNameLength);
     if (p.name.isEmpty())
         p.name = file.getFileNameWithoutExtension();
@@ -96,7 +115,13 @@ bool VexaView::savePreset(const juce::String& text)
         toast(t("presetFail"), true);
         return false;
     }
-    const auto file = presetDirectory.getChildFile(juce::File::createLegalFileName(name) + ".json");
+    // Only what the reader accepts is written, so that a saved preset is always listed.
+    if (!std::all_of(cents.begin(), cents.end(), isStorableCents))
+    {
+        toast(t("presetRange"), true);
+        return false;
+    }
+    const auto file = presetFileFor(name);
 
     juce::String family, base;
     switch (source.kind)
@@ -151,6 +176,21 @@ bool VexaView::savePreset(const juce::String& text)
     return true;
 }
 
+juce::File VexaView::presetFileFor(const juce::String& name)
+{
+    // The same name overwrites its own file, wherever an earlier save put it.
+    scanPresets();
+    for (size_t i = 1; i < presets.size(); ++i)
+        if (presets[i].name == name)
+            return presets[i].file;
+    // Different names can share a legal file name ("a/b" and "ab", "Rast #2" and "Rast 2", or
+    // only the case on a case-blind disk): never replace another preset's file, nor a file the
+    // store could not read.
+    const auto legal = juce::File::createLegalFileName(name);
+    const auto file = presetDirectory.getChildFile(legal + ".json");
+    return file.exists() ? presetDirectory.getNonexistentChildFile(legal, ".json", true) : file;
+}
+
 void VexaView::applyPreset(const Preset& preset)
 {
     source.kind = 2;
@@ -174,7 +214,10 @@ void VexaView::deletePreset(int index)
         preset.file.deleteFile();
     scanPresets();
     scrollTarget = juce::jlimit(0.0f, std::max(0.0f, maxScroll()), scrollTarget);
-    toast(t("presetDel", preset.name), false);
+    if (preset.file.exists())
+        toast(t("presetDelFail", preset.name), true);
+    else
+        toast(t("presetDel", preset.name), false);
 }
 
 void VexaView::setPresetDirectory(const juce::File& folder)

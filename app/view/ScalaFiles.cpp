@@ -44,6 +44,12 @@ void VexaView::chooseScl()
                              });
 }
 
+namespace
+{
+// One line of a Scala file: a line break inside a name would start a line of its own.
+juce::String oneLine(const juce::String& text) { return text.replaceCharacters("\r\n", "  "); }
+} // namespace
+
 bool VexaView::exportScl(const juce::File& file) const
 {
     const bool scala = source.kind == 1;
@@ -53,11 +59,13 @@ bool VexaView::exportScl(const juce::File& file) const
         v[j] = offsets[static_cast<size_t>(base) + j];
 
     juce::String text;
-    text << "! " << file.getFileName() << "\n";
+    text << "! " << oneLine(file.getFileName()) << "\n";
     text << juce::String::fromUTF8("! Qantrel \xC2\xB7 karar ")
          << juce::String::fromUTF8(vexa::tonicLetter(scala ? 0 : tonic).c_str()) << ", karar key "
          << juce::String(v[0], 3) << " cents from 12-TET\n";
-    text << tuningName() << "\n";
+    // A description starting with "!" would read as a comment; the reader trims the space.
+    const auto description = oneLine(tuningName());
+    text << (description.startsWithChar('!') ? " " : "") << description << "\n";
     text << " 12\n";
     text << "!\n";
     for (size_t j = 1; j < 12; ++j)
@@ -75,16 +83,20 @@ void VexaView::chooseExport()
                                  | juce::FileBrowserComponent::warnAboutOverwriting,
                              [safe = juce::Component::SafePointer<VexaView>(this)](const juce::FileChooser& chooser) {
                                  auto* view = safe.getComponent();
-                                 auto file = chooser.getResult();
-                                 if (view == nullptr || file == juce::File())
-                                     return;
-                                 if (!file.hasFileExtension("scl"))
-                                     file = file.getSiblingFile(file.getFileName() + ".scl");
-                                 if (view->exportScl(file))
-                                     view->toast(view->t("exported", file.getFileName()), false);
-                                 else
-                                     view->toast(view->t("exportFail"), true);
+                                 const auto file = chooser.getResult();
+                                 if (view != nullptr && file != juce::File())
+                                     view->exportChosen(file);
                              });
+}
+
+void VexaView::exportChosen(juce::File file)
+{
+    if (!file.hasFileExtension("scl"))
+        file = file.getSiblingFile(file.getFileName() + ".scl");
+    if (exportScl(file))
+        toast(t("exported", file.getFileName()), false);
+    else
+        toast(t("exportFail"), true);
 }
 
 bool VexaView::isInterestedInFileDrag(const juce::StringArray& files)

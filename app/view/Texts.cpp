@@ -91,6 +91,8 @@ const std::array<TextRow, kTextCount> kStrings = { {
     { "presetSaved", "Preset “%1” saved", "“%1” preseti kaydedildi" },
     { "presetFail", "Could not save the preset", "Preset kaydedilemedi" },
     { "presetDel", "Preset “%1” moved to the bin", "“%1” preseti çöpe taşındı" },
+    { "presetDelFail", "Could not delete preset “%1”", "“%1” preseti silinemedi" },
+    { "presetRange", "Not saved: a pitch lies beyond ±4800 cents", "Kaydedilmedi: bir perde ±4800 sentin dışında" },
     { "deleteTip", "Delete preset", "Preseti sil" },
     { "emptyPreset", "Empty", "Boş" },
     { "emptyBase", "Every key 0 ¢, tune it by hand", "Her tuş 0 ¢, elle akort et" },

@@ -90,6 +90,8 @@ public:
     juce::var stateVar() const;
     void restore(const juce::var& s);
     void timerCallback() override;
+    /** Sends the tuning and the state at once when they are waiting for their delay. */
+    void flushPending();
 
     juce::String makamName(int index) const;
     juce::String familyName(int index) const;
@@ -111,15 +113,21 @@ public:
     void applyPreset(const Preset& preset);
     void deletePreset(int index);
     void setPresetDirectory(const juce::File& folder);
+    /** The file a preset of this name is saved to (rescans the folder first). */
+    juce::File presetFileFor(const juce::String& name);
     static juce::File defaultPresetDirectory();
     /** Reads one preset file by the store's rules; empty when it is to be left out. */
     static std::optional<Preset> readPreset(const juce::File& file);
+    /** The same rules on a file's bytes already read; `file` is what the preset will name. */
+    static std::optional<Preset> readPreset(const void* data, size_t size, const juce::File& file);
 
     // ---- Scala files ----
     void loadScl(const juce::File& file);
     void chooseScl();
     bool exportScl(const juce::File& file) const;
     void chooseExport();
+    /** Exports to the file the user chose (".scl" added when missing) and toasts the outcome. */
+    void exportChosen(juce::File file);
     bool isInterestedInFileDrag(const juce::StringArray& files) override;
     void fileDragEnter(const juce::StringArray& files, int x, int y) override;
     void fileDragExit(const juce::StringArray& files) override;
@@ -284,6 +292,8 @@ public:
 
 private:
     void send(const juce::var& record) const;
+    void sendTuning();
+    void sendState();
     void refillInputs(const juce::String& selectedId);
     void commitCentsText(bool onlyWithDigits);
     void connectControls();

@@ -3,27 +3,22 @@
 #include "VexaView.h"
 
 #include "Texts.h"
+#include "VarIntegers.h"
+#include "core/DecimalNumber.h"
 #include "core/Makam.h"
 
-#include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace
 {
-bool isInteger(const juce::var& v) { return v.isInt() || v.isInt64(); }
-
 /** The whole text as a decimal number ("." separator, optional sign); NaN otherwise. */
 double parseCents(const juce::String& text)
 {
     auto s = text.trim().toStdString();
     if (!s.empty() && s.front() == '+')
         s.erase(0, 1);
-    double value = 0.0;
-    const auto* end = s.data() + s.size();
-    const auto [ptr, ec] = std::from_chars(s.data(), end, value, std::chars_format::fixed);
-    if (s.empty() || ec != std::errc() || ptr != end)
-        return std::nan("");
-    return value;
+    return vexa::parseDecimal(s, false).value_or(std::nan(""));
 }
 } // namespace
 
@@ -47,6 +42,9 @@ void VexaView::send(const juce::var& record) const
 
 VexaView::~VexaView()
 {
+    // An edit made just before quitting is still waiting for its delay: it goes out now, so the
+    // Engine publishes and stores it before it shuts down.
+    flushPending();
     // The pointer may still hold a screen key; the synth must not keep it sounding.
     if (mouseKey >= 0)
         send(makeRecord("noteOff", { { "key", mouseKey } }));
@@ -260,18 +258,18 @@ void VexaView::receive(const juce::var& record)
     else if (type == "mts")
     {
         mtsStatus = record["status"].toString();
-        mtsClientCount = static_cast<int>(record["clients"]);
+        mtsClientCount = vexa::integerIn(record["clients"], 0, std::numeric_limits<int>::max()).value_or(0);
         repaint(statusArea);
     }
     else if (type == "note")
     {
-        const auto& key = record["key"];
-        if (!isInteger(key) || static_cast<int>(key) < 0 || static_cast<int>(key) > 127)
+        const auto key = vexa::integerIn(record["key"], 0, 127);
+        if (!key)
             return;
-        const int k = static_cast<int>(key);
-        const int vel = static_cast<int>(record["vel"]);
-        if (static_cast<bool>(record["on"]) && vel > 0)
-            press(k, vel, true);
+        const int k = *key;
+        const double vel = static_cast<double>(record["vel"]);
+        if (static_cast<bool>(record["on"]) && vel > 0.0)
+            press(k, static_cast<int>(std::min(vel, 127.0)), true);
         else if (heldCount[static_cast<size_t>(k)] > 0)
         {
             --heldCount[static_cast<size_t>(k)];
@@ -322,24 +320,38 @@ void VexaView::timerCallback()
         changed(true);
     }
     if (sendAt != 0 && now - sendAt >= 0)
-    {
-        sendAt = 0;
-        juce::Array<juce::var> values;
-        values.ensureStorageAllocated(128);
-        for (double v : offsets)
-            values.add(v);
-        send(makeRecord("setTuning", { { "offsets", values },
-                                       { "name", tuningName() },
-                                       { "karar", source.kind == 1 ? 0 : tonic } }));
-    }
+        sendTuning();
     if (saveAt != 0 && now - saveAt >= 0)
-    {
-        saveAt = 0;
-        send(makeRecord("saveState", { { "state", stateVar() } }));
-    }
+        sendState();
     motionTimerTick();
     if (live && sendAt == 0 && saveAt == 0 && !animating)
         stopTimer();
+}
+
+void VexaView::sendTuning()
+{
+    sendAt = 0;
+    juce::Array<juce::var> values;
+    values.ensureStorageAllocated(128);
+    for (double v : offsets)
+        values.add(v);
+    send(makeRecord("setTuning", { { "offsets", values },
+                                   { "name", tuningName() },
+                                   { "karar", source.kind == 1 ? 0 : tonic } }));
+}
+
+void VexaView::sendState()
+{
+    saveAt = 0;
+    send(makeRecord("saveState", { { "state", stateVar() } }));
+}
+
+void VexaView::flushPending()
+{
+    if (sendAt != 0)
+        sendTuning();
+    if (saveAt != 0)
+        sendState();
 }
 
 juce::String VexaView::makamName(int index) const

@@ -2,13 +2,13 @@
 // part by part, keeping the current value wherever a part is missing or malformed.
 #include "VexaView.h"
 
+#include "VarIntegers.h"
 #include "core/Makam.h"
 
 #include <cmath>
 
 namespace
 {
-bool isInteger(const juce::var& v) { return v.isInt() || v.isInt64(); }
 bool isNumber(const juce::var& v) { return v.isInt() || v.isInt64() || v.isDouble(); }
 
 juce::var numbers(const double* values, size_t count)
@@ -113,22 +113,23 @@ void VexaView::restore(const juce::var& stored)
     }
     else if (kind == "makam")
     {
-        const auto& i = src["i"];
-        if (isInteger(i) && static_cast<int>(i) >= 0 && static_cast<int>(i) < vexa::kMakamCount)
+        if (const auto i = vexa::integerIn(src["i"], 0, vexa::kMakamCount - 1))
         {
             source.kind = 0;
-            source.makam = static_cast<int>(i);
+            source.makam = *i;
         }
     }
 
-    if (const auto& v = s["tonic"]; isInteger(v) && static_cast<int>(v) >= 0 && static_cast<int>(v) <= 11)
-        tonic = static_cast<int>(v);
-    if (const auto& v = s["oct"]; isInteger(v) && static_cast<int>(v) >= -1 && static_cast<int>(v) <= 8)
-        octave = static_cast<int>(v);
+    if (const auto v = vexa::integerIn(s["tonic"], 0, 11))
+        tonic = *v;
+    if (const auto v = vexa::integerIn(s["oct"], -1, 8))
+        octave = *v;
     previousOctave = octave;
     const int first = 12 * (octave + 1);
-    if (const auto& v = s["sel"]; isInteger(v) && static_cast<int>(v) >= first && static_cast<int>(v) <= first + 11)
-        selectedKey = static_cast<int>(v);
+    // The top octave shown also holds keys 120..127, which have no octave of their own.
+    const int last = octave == 8 ? 127 : first + 11;
+    if (const auto v = vexa::integerIn(s["sel"], first, last))
+        selectedKey = *v;
     else
         selectedKey = first + 4;
     if (const auto& v = s["all"]; v.isBool())

@@ -9,10 +9,16 @@ bool MTS_CanRegisterMaster()
     return ex.hasMaster == nullptr || !ex.hasMaster();
 }
 
-void MTS_RegisterMaster()
+bool MTS_RegisterMaster()
 {
-    if (const auto& ex = exports(); ex.registerMaster != nullptr)
-        ex.registerMaster(nullptr);
+    // A file that is no library, or a library without the master's functions, publishes
+    // nothing: registration has not taken effect then.
+    const auto& ex = exports();
+    if (!ex.loaded || ex.registerMaster == nullptr || ex.deregisterMaster == nullptr || ex.hasMaster == nullptr
+        || ex.setNoteTunings == nullptr)
+        return false;
+    ex.registerMaster(nullptr);
+    return ex.hasMaster();
 }
 
 void MTS_DeregisterMaster()

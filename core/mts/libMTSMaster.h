@@ -8,7 +8,9 @@ namespace vexa::mts
 {
 /** True when no other master is registered; also true when the library is missing. */
 bool MTS_CanRegisterMaster();
-void MTS_RegisterMaster();
+/** Registers as the master; true only when that took effect (the library is loaded, has the
+    master's functions and now reports a master). */
+bool MTS_RegisterMaster();
 void MTS_DeregisterMaster();
 /** Clients listening in all processes; 0 when missing. */
 int MTS_GetNumClients();

@@ -213,7 +213,12 @@ bool VexaHostProcessor::registerMts(bool on)
             sendChangeMessage();
             return false;
         }
-        vexa::mts::MTS_RegisterMaster();
+        if (!vexa::mts::MTS_RegisterMaster()) // a file there that is no usable library
+        {
+            statusText = text("MTS-ESP is not installed", "MTS-ESP kurulu de\xc4\x9fil");
+            sendChangeMessage();
+            return false;
+        }
     }
     else
     {

@@ -130,29 +130,63 @@ TEST(AppWiring, NotesFromAnInputLightTheKeysAndScreenKeysReachThePort)
     rig.engine->shutdown();
 }
 
-TEST(AppWiring, ShutdownOrderAndLastSecondSettingsReachTheDisk)
+// The application itself, built from its parts with the scripted MIDI and a settings file of
+// the test's own, and stopped by its own shutdown, as at Quit or "--quit".
+TEST(AppWiring, ShutdownStopsInOrderAndKeepsAnEditMadeJustBefore)
 {
-    Rig rig;
-    rig.start();
-    auto& view = *rig.view;
-    ASSERT_TRUE(qtest::runUntil([&] { return view.live; }, 3000ms));
-    view.setOutputMode("mpe");
-    view.selectMakam(10);
-    // The state record goes out 300 ms later; the settings file would save it 3 s after that.
-    ASSERT_TRUE(qtest::runUntil([&] { return rig.settings->getValue("uiState").contains("\"i\": 10"); }, 2000ms));
-    const auto file = rig.file.getFile();
-    EXPECT_FALSE(file.loadFileAsString().contains("uiState")) << "not yet saved by the timer";
+    setenv("QANTREL_MTS_LIBRARY", "/nonexistent/libMTS.so", 1);
+    juce::TemporaryFile file{ ".settings" };
+    qtest::ScriptedMidiPorts midi;
+    midi.addDevice("Keys", "keys-1");
+    LogSink log;
+    NativeView* view = nullptr;
 
-    rig.stop();
-    const auto order = rig.log.starting("shutdown: ");
-    EXPECT_EQ(order, juce::StringArray({ "shutdown: stop device watch", "shutdown: close inputs",
-                                         "shutdown: notes off, close output port", "shutdown: deregister MTS",
-                                         "shutdown: engine done" }));
+    VexaApp::Parts parts;
+    parts.settings = [&] { return std::make_unique<juce::PropertiesFile>(file.getFile(), VexaApp::settingsOptions()); };
+    parts.midi = [&] { return midi.makePorts(); };
+    parts.window = [&](Engine& engine) -> std::unique_ptr<juce::Component> {
+        engine.log = [&log](const juce::String& l) { log.add(l); };
+        auto v = std::make_unique<NativeView>(engine);
+        view = v.get();
+        return v;
+    };
+    parts.menuBarIcon = false;
 
-    juce::PropertiesFile reread(file, VexaApp::settingsOptions());
+    {
+        VexaApp app(parts);
+        app.initialise({});
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(qtest::runUntil([&] { return view->live && midi.isInputOpen("keys-1"); }, 3000ms));
+        ASSERT_TRUE(midi.play("keys-1", juce::MidiMessage::noteOn(1, 64, static_cast<juce::uint8>(90))));
+
+        // Quit follows the edits at once: no timer has run since.
+        view->setOutputMode("mpe");
+        view->selectMakam(10);
+        const auto name = view->tuningName();
+        midi.takeSent();
+        app.shutdown();
+
+        view = nullptr; // gone with the window
+        juce::StringArray order;
+        for (const auto& l : log.lines)
+            if (l.startsWith("shutdown: ") || l.startsWith("ui: setTuning '" + name + "'"))
+                order.add(l.upToFirstOccurrenceOf(" karar=", false, false));
+        juce::StringArray expected{ "shutdown: stop device watch", "shutdown: close inputs",
+                                    "shutdown: notes off, close output port", "shutdown: deregister MTS",
+                                    "shutdown: engine done" };
+        expected.insert(0, "ui: setTuning '" + name + "'");
+        EXPECT_EQ(order, expected);
+        bool released = false;
+        for (const auto& m : midi.sent())
+            released = released || (m.size() == 3 && (m[0] & 0xF0) == 0x80 && m[1] == 64);
+        EXPECT_TRUE(released) << "the key still held on the keyboard is released";
+        EXPECT_FALSE(midi.isOutputOpen());
+    }
+
+    juce::PropertiesFile reread(file.getFile(), VexaApp::settingsOptions());
     EXPECT_EQ(reread.getValue("outputMode"), "mpe");
     const auto state = juce::JSON::parse(reread.getValue("uiState"));
-    EXPECT_EQ(static_cast<int>(state["src"]["i"]), 10);
+    EXPECT_EQ(static_cast<int>(state["src"]["i"]), 10) << "the last edit reached the disk";
 }
 
 TEST(AppWiring, FreshRecordsWhenTheWindowComesBack)

@@ -34,7 +34,7 @@ struct AppCopy
     ~AppCopy() { dir.deleteRecursively(); }
 
     juce::File log() const { return dir.getChildFile("selftest.log"); }
-    juce::File settings() const { return home.getChildFile("Orlentis Audio/Qantrel.settings"); }
+    juce::File settings() const { return home.getChildFile(".config/Orlentis Audio/Qantrel.settings"); }
 
     /** Runs "Qantrel --selftest <seconds>" and returns its standard output. */
     juce::String run(int seconds, const juce::String& extraEnv = {}) const
@@ -186,7 +186,7 @@ TEST(SelfTestRun, QuitAsFirstLaunchEndsAtOnceAndCreatesNothing)
 TEST(SelfTestRun, LaterLaunchesReachTheRunningInstance)
 {
     AppCopy copy;
-    const auto request = copy.home.getChildFile("Orlentis Audio/Qantrel.launch");
+    const auto request = copy.home.getChildFile(".config/Orlentis Audio/Qantrel.launch");
     // The running instance clears a request left before it started; that tells the test it is up
     // (JUCE has taken its lock by then).
     request.getParentDirectory().createDirectory();

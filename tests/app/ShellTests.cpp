@@ -1,6 +1,8 @@
 #include "SelfTest.h"
 #include "Tray.h"
 #include "VexaApp.h"
+#include "VexaView.h"
+#include "../support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +31,6 @@ TEST(Shell, SettingsFileOptions)
     const auto o = VexaApp::settingsOptions();
     EXPECT_EQ(o.applicationName, "Qantrel");
     EXPECT_EQ(o.filenameSuffix, ".settings");
-    EXPECT_EQ(o.folderName, "Orlentis Audio");
     EXPECT_EQ(o.osxLibrarySubFolder, "Application Support");
     EXPECT_FALSE(o.commonToAllUsers);
     EXPECT_FALSE(o.ignoreCaseOfKeyNames);
@@ -37,6 +38,39 @@ TEST(Shell, SettingsFileOptions)
     EXPECT_EQ(o.storageFormat, juce::PropertiesFile::storeAsXML);
     EXPECT_EQ(o.getDefaultFile().getFileName(), "Qantrel.settings");
     EXPECT_EQ(o.getDefaultFile().getParentDirectory().getFileName(), "Orlentis Audio");
+}
+
+// On Linux the settings live in the configuration folder beside the presets, and a file left at
+// the top of the home folder by an earlier version moves there.
+TEST(Shell, SettingsFileBesideThePresets)
+{
+    juce::TemporaryFile tmp;
+    const auto home = tmp.getFile();
+    home.createDirectory();
+    const qtest::ScopedEnv homeVariable("HOME", home.getFullPathName().toStdString());
+
+    const auto settings = VexaApp::settingsOptions().getDefaultFile();
+    EXPECT_EQ(settings, home.getChildFile(".config/Orlentis Audio/Qantrel.settings"));
+    EXPECT_EQ(settings.getParentDirectory(), VexaView::defaultPresetDirectory().getParentDirectory().getParentDirectory());
+    EXPECT_EQ(VexaApp::launchRequestFile().getParentDirectory(), settings.getParentDirectory());
+
+    const auto earlier = home.getChildFile("Orlentis Audio/Qantrel.settings");
+    earlier.getParentDirectory().createDirectory();
+    juce::PropertiesFile old(earlier, VexaApp::settingsOptions());
+    old.setValue("outputMode", "mts");
+    ASSERT_TRUE(old.save());
+    VexaApp::moveEarlierSettings();
+    EXPECT_FALSE(earlier.getParentDirectory().exists()) << "the emptied old folder is gone";
+    juce::PropertiesFile moved(settings, VexaApp::settingsOptions());
+    EXPECT_EQ(moved.getValue("outputMode"), "mts");
+
+    // A file already in the new place is never replaced.
+    earlier.getParentDirectory().createDirectory();
+    earlier.replaceWithText("older");
+    VexaApp::moveEarlierSettings();
+    EXPECT_EQ(juce::PropertiesFile(settings, VexaApp::settingsOptions()).getValue("outputMode"), "mts");
+    EXPECT_TRUE(earlier.existsAsFile());
+    home.deleteRecursively();
 }
 
 TEST(Shell, TrayMenuFollowsTheSavedLanguage)

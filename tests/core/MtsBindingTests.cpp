@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace vexa::mts;
@@ -65,6 +66,51 @@ TEST(MtsBinding, EveryCallIsNeutralWithoutTheLibrary)
     const std::string out =
         run(std::string("env ") + kLibraryPathVariable + "=/nonexistent/libMTS.so " QANTREL_MTS_PROBE " neutral");
     EXPECT_EQ(out, "canRegister=1\nclients=0\nipc=0\nhasMaster=0\nretune=0.000000\ndone\n");
+}
+
+// Without the override, the binding looks at the platform's fixed path and nowhere else.
+TEST(MtsBinding, WithoutTheOverrideTheFixedPathIsUsed)
+{
+    struct stat info{};
+    const bool present = stat("/usr/local/lib/libMTS.so", &info) == 0 && S_ISREG(info.st_mode);
+    const std::string out = run(std::string("env -u ") + kLibraryPathVariable + " " QANTREL_MTS_PROBE " register");
+    EXPECT_EQ(out.substr(0, out.find("registered=")),
+              std::string("path=/usr/local/lib/libMTS.so\ninstalled=") + (present ? "1" : "0") + "\n");
+    if (!present)
+    {
+        EXPECT_EQ(out.substr(out.find("registered=")), "registered=0\n");
+    }
+}
+
+// Registration takes effect only with a loadable library that has the master's functions.
+TEST(MtsBinding, RegistrationTakesEffectOnlyWithAUsableLibrary)
+{
+    const std::string notALibrary = std::string(QANTREL_BINARY_DIR) + "/not-a-library.so";
+    {
+        std::FILE* f = std::fopen(notALibrary.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("not a shared library\n", f);
+        std::fclose(f);
+    }
+    struct Case
+    {
+        std::string path;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {notALibrary, "installed=1\nregistered=0\n"},
+        {"/lib/x86_64-linux-gnu/libm.so.6", "installed=1\nregistered=0\n"}, // loads, lacks the functions
+        {"/nonexistent/libMTS.so", "installed=0\nregistered=0\n"},
+        {QANTREL_MTS_STANDIN, "installed=1\nregistered=1\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        const std::string got =
+            run(std::string("env ") + kLibraryPathVariable + "='" + c.path + "' " QANTREL_MTS_PROBE " register");
+        EXPECT_EQ(got.substr(got.find("installed=")), c.expected);
+    }
+    std::remove(notALibrary.c_str());
 }
 
 TEST(MtsBinding, PresenceTestFollowsTheOverride)

@@ -2,7 +2,9 @@
 //   mts_probe neutral            every call's result, one per line
 //   mts_probe client <hold ms>   registers a client, prints what it sees, holds, deregisters
 //   mts_probe master <hold ms>   registers as master with Rast on D, holds, deregisters
+//   mts_probe register           where the library is looked for, and whether registering takes
 #include "core/TuningTable.h"
+#include "core/mts/MtsLibrary.h"
 #include "core/mts/libMTSClient.h"
 #include "core/mts/libMTSMaster.h"
 
@@ -34,6 +36,15 @@ int main(int argc, char** argv)
         MTS_DeregisterMaster();
         MTS_DeregisterClient(client);
         std::printf("done\n");
+        return 0;
+    }
+    if (std::strcmp(argv[1], "register") == 0)
+    {
+        std::printf("path=%s\ninstalled=%d\n", libraryPath().c_str(), libraryInstalled());
+        const bool registered = MTS_RegisterMaster();
+        std::printf("registered=%d\n", registered);
+        if (registered)
+            MTS_DeregisterMaster();
         return 0;
     }
     if (std::strcmp(argv[1], "client") == 0)

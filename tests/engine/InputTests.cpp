@@ -253,3 +253,66 @@ TEST_F(Inputs, ShutdownClosesInputsAfterTheDeviceWatch)
     pump(std::chrono::milliseconds(30));
     EXPECT_FALSE(midi.isInputOpen("pads"));
 }
+
+// Keys held on an input that goes away (unplugged or deselected) are released at once, unless
+// another open input still holds them; what is left sounding is released at shutdown. Both modes.
+TEST_F(Inputs, KeysHeldOnAnInputThatGoesAreReleased)
+{
+    struct Case
+    {
+        const char* mode;
+        bool unplug;
+        Strings offWhenGone;
+        Strings offAtShutdown;
+    };
+    const Case cases[] = {
+        {"mpe", true, {"81 3C 00"}, {"83 3E 00", "84 43 00"}},
+        {"mpe", false, {"81 3C 00"}, {"83 3E 00", "84 43 00"}},
+        {"mts", true, {"80 3C 00"}, {"80 3E 00", "80 43 00"}},
+        {"mts", false, {"80 3C 00"}, {"80 3E 00", "80 43 00"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.mode << (c.unplug ? " unplugged" : " deselected"));
+        TempSettings fresh;
+        fresh.file->setValue("outputMode", c.mode);
+        ScriptedMidiPorts ports;
+        ports.addDevice("Keys", "keys");
+        ports.addDevice("Pads", "pads");
+        Engine e(*fresh.file, ports.makePorts(), [] { return 0.0; });
+        std::vector<juce::var> records;
+        e.toView = [&records](const juce::var& r) { records.push_back(r); };
+        ports.takeSent();
+
+        ports.play("keys", juce::MidiMessage::noteOn(1, 60, (juce::uint8) 100));
+        ports.play("keys", juce::MidiMessage::noteOn(1, 62, (juce::uint8) 100));
+        ports.play("pads", juce::MidiMessage::noteOn(1, 62, (juce::uint8) 100)); // held on both
+        ports.play("pads", juce::MidiMessage::noteOn(1, 67, (juce::uint8) 100));
+        e.timerCallback();
+        records.clear();
+        ports.takeSent();
+
+        if (c.unplug)
+        {
+            ports.removeDevice("keys");
+            ASSERT_TRUE(runUntil([&] { return !e.getOpenInputs().contains("keys"); }));
+        }
+        else
+        {
+            e.handleUi(record("selectInput", {{"id", "pads"}}));
+            ASSERT_EQ(e.getOpenInputs(), juce::StringArray({"pads"}));
+        }
+        EXPECT_EQ(hex(ports.takeSent()), c.offWhenGone);
+
+        // The view's key goes dark on the next tick.
+        e.timerCallback();
+        std::vector<juce::String> notes;
+        for (const auto& r : records)
+            if (r["type"].toString() == "note")
+                notes.push_back(juce::JSON::toString(r, true));
+        EXPECT_EQ(notes, std::vector<juce::String>({R"({"type": "note", "key": 60, "vel": 0, "on": false})"}));
+
+        e.shutdown();
+        EXPECT_EQ(hex(ports.takeSent()), c.offAtShutdown);
+    }
+}

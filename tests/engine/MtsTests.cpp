@@ -116,10 +116,10 @@ TEST_F(Mts, AutoModeSwitchesWhenAClientComesAndGoes)
 
     removeClient();
     removeClient();
-    engine->noteOn(62, 100); // plain notes are not tracked: the switch silences them by All Notes Off
+    engine->noteOn(62, 100); // a plain note still sounding is released before All Notes Off
     midi.takeSent();
     engine->timerCallback();
-    EXPECT_EQ(sent(), concat(allNotesOff(), mpeZoneSetUp()));
+    EXPECT_EQ(sent(), concat(concat({"80 3E 00"}, allNotesOff()), mpeZoneSetUp()));
     EXPECT_EQ(captured.logs().back(), "output mode: auto -> mpe");
     engine->noteOn(64, 100);
     EXPECT_EQ(sent(), (Strings{"E3 16 3B", "93 40 64"}));

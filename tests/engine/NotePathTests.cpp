@@ -21,6 +21,9 @@ protected:
     }
 };
 
+// Engines built inside a test run on a clock that stands still, like the fixture's.
+double fixedClock() { return 100000.0; }
+
 std::string msg(int status, int d1, int d2)
 {
     char text[16];
@@ -45,7 +48,7 @@ TEST_F(NotePath, PortCreationSendsTheZoneSetUpOfTheStoredMode)
         if (c.stored != nullptr)
             fresh.file->setValue("outputMode", c.stored);
         ScriptedMidiPorts ports;
-        Engine e(*fresh.file, ports.makePorts());
+        Engine e(*fresh.file, ports.makePorts(), fixedClock);
         EXPECT_EQ(hex(ports.sent()), c.expected);
         EXPECT_EQ(c.mpe, e.isMpeActive());
         EXPECT_TRUE(e.isPortOpen());
@@ -139,7 +142,7 @@ TEST_F(NotePath, BendAndNoteFollowTheTable)
         SCOPED_TRACE(testing::Message() << "key " << c.key << " cents " << c.cents);
         TempSettings fresh;
         ScriptedMidiPorts ports;
-        Engine e(*fresh.file, ports.makePorts());
+        Engine e(*fresh.file, ports.makePorts(), fixedClock);
         vexa::TuningTable table{};
         table[static_cast<size_t>(c.key)] = c.cents;
         e.setTuning(table, "t", 0);
@@ -194,6 +197,20 @@ TEST_F(NotePath, SameKeyTwiceIsRetriggeredNotDoubled)
     EXPECT_TRUE(sent().empty());
 }
 
+// With every member channel busy, a key pressed again is released first and takes its own
+// channel back: nothing else is stolen.
+TEST_F(NotePath, RetriggerWithAllChannelsHeldReleasesBeforeStealing)
+{
+    startWith("mpe");
+    for (int i = 0; i < 15; ++i)
+        engine->noteOn(50 + i, 100);
+    midi.takeSent();
+    engine->noteOn(55, 90); // channel 7 (zero-based 6)
+    EXPECT_EQ(sent(), (Strings{"86 37 00", "E6 00 40", "96 37 5A"}));
+    engine->noteOff(50); // the oldest note was not stolen
+    EXPECT_EQ(sent(), (Strings{"81 32 00"}));
+}
+
 TEST_F(NotePath, VelocityIsClampedAndKeysAreSevenBit)
 {
     for (const char* mode : {"mpe", "mts"})
@@ -202,7 +219,7 @@ TEST_F(NotePath, VelocityIsClampedAndKeysAreSevenBit)
         TempSettings fresh;
         fresh.file->setValue("outputMode", mode);
         ScriptedMidiPorts ports;
-        Engine e(*fresh.file, ports.makePorts());
+        Engine e(*fresh.file, ports.makePorts(), fixedClock);
         e.setTuning(vexa::equalTemperament(), "t", 0);
         ports.takeSent();
         const bool mpe = std::string(mode) == "mpe";
@@ -285,13 +302,16 @@ TEST_F(NotePath, ShutdownSilencesMpeNotesThenClosesThePortOnce)
     EXPECT_TRUE(sent().empty());
 }
 
-TEST_F(NotePath, PlainNotesAreNotTrackedAtShutdown)
+TEST_F(NotePath, PlainNotesStillSoundingAreReleasedAtShutdown)
 {
     startWith("mts");
     engine->noteOn(60, 100);
+    engine->noteOn(64, 100);
+    engine->noteOff(60);
+    engine->noteOn(62, 100);
     midi.takeSent();
     engine.reset(); // the destructor shuts down
-    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(sent(), (Strings{"80 3E 00", "80 40 00"}));
     EXPECT_FALSE(midi.isOutputOpen());
 }
 

@@ -172,7 +172,7 @@ TEST_F(Records, ModeSwitchReleasesNotesSilencesChannelsAndSetsTheZone)
     EXPECT_EQ(captured.types(), (std::vector<juce::String>{"port"}));
 
     engine->handleUi(record("setOutputMode", {{"mode", "auto"}}));
-    EXPECT_EQ(sent(), concat(allNotesOff(), mpeZoneSetUp()));
+    EXPECT_EQ(sent(), concat(concat({"80 3C 00"}, allNotesOff()), mpeZoneSetUp())) << "the plain note is released";
     EXPECT_EQ(captured.logs().back(), "output mode: auto -> mpe");
     engine->noteOn(60, 100);
     EXPECT_EQ(sent(), (Strings{"E3 00 40", "93 3C 64"}));
@@ -229,13 +229,15 @@ TEST_F(Records, FirstTickReportsMtsThenPort)
 
 TEST_F(Records, ProductionMidiRunsWithoutAVirtualPort)
 {
-    // This machine has no MIDI system: the port cannot be made and no input exists.
+    // Without the ALSA sequencer (machines with no sound hardware) the port cannot be made.
+    const bool sequencer = juce::File("/dev/snd/seq").exists();
     Engine e(*settings.file);
     std::vector<juce::var> got;
     e.toView = [&](const juce::var& r) { got.push_back(r); };
     e.handleUi(record("ready"));
     ASSERT_EQ(got.size(), 4u);
-    EXPECT_EQ(got[1]["status"].toString(), e.isPortOpen() ? "ok" : "error");
+    EXPECT_EQ(e.isPortOpen(), sequencer);
+    EXPECT_EQ(got[1]["status"].toString(), sequencer ? "ok" : "error");
     e.noteOn(64, 100);
     e.noteOff(64);
     pump(std::chrono::milliseconds(1200)); // a device-list poll and some ticks

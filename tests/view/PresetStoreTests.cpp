@@ -1,4 +1,5 @@
 #include "ViewFixture.h"
+#include "../support/ScopedEnv.h"
 
 #include "core/Makam.h"
 
@@ -78,6 +79,8 @@ TEST(PresetStore, ReadRulesDecideWhichFilesAreListed)
         { "karar-int.json", presetJson("karar 2", "2", kTwelve), true },
         { "karar-frac.json", presetJson("karar 2.0", "2.0", kTwelve), false },
         { "karar-12.json", presetJson("karar 12", "12", kTwelve), false },
+        { "karar-2-plus-2-32.json", presetJson("karar 2 + 2^32", "4294967298", kTwelve), false },
+        { "karar-int64-max.json", presetJson("karar huge", "9223372036854775807", kTwelve), false },
         { "cents-11.json", presetJson("eleven", "0", "[0, 100, 200, 300, 400, 500, 600, 700, 800, 900, 1000]"), false },
         { "cents-13.json", presetJson("thirteen", "0", "[0, 100, 200, 300, 400, 500, 600, 700, 800, 900, 1000, 1100, 1200]"), false },
         { "cents-text.json", presetJson("text", "0", "[0, \"100\", 200, 300, 400, 500, 600, 700, 800, 900, 1000, 1100]"), false },
@@ -89,6 +92,7 @@ TEST(PresetStore, ReadRulesDecideWhichFilesAreListed)
         { "big.json", padded, false },
         { "not-json.txt", presetJson("txt", "0", kTwelve), false },
         { "no-name.json", presetJson("   ", "0", kTwelve), true },
+        { "bom-only.json", juce::String::fromUTF8("\xEF\xBB\xBF"), false }, // read past its end once
     };
     for (const auto& c : cases)
         f.write(c.file, c.json);
@@ -207,34 +211,115 @@ TEST(PresetStore, SavingFromAScalaScale)
     EXPECT_EQ(v.items()[0].kind, 1);
 }
 
-TEST(PresetStore, ReadOnlyFolderFailsAndChangesNothing)
+TEST(PresetStore, AFailedWriteChangesNothing)
 {
     PresetFolder f;
     RecordingView r;
     auto& v = *r.view;
-    auto dir = f.dir;
-    dir.setReadOnly(true);
-    // Permissions do not stop the superuser; /proc refuses new files to everyone.
-    if (access(dir.getFullPathName().toRawUTF8(), W_OK) == 0)
-        dir = juce::File("/proc");
-    v.setPresetDirectory(dir);
     v.selectMakam(3);
     const auto before = v.stateVar();
-    const auto listed = v.presets.size();
 
-    EXPECT_FALSE(v.savePreset("Nope"));
-    EXPECT_EQ(v.toastText, "Could not save the preset");
-    EXPECT_TRUE(v.toastError);
-    EXPECT_EQ(v.presets.size(), listed);
-    EXPECT_EQ(juce::JSON::toString(v.stateVar()), juce::JSON::toString(before));
-    EXPECT_FALSE(dir.getChildFile("Nope.json").exists());
+    const auto expectFailure = [&](const juce::File& dir, const char* what) {
+        SCOPED_TRACE(what);
+        v.setPresetDirectory(dir);
+        const auto listed = v.presets.size();
+        EXPECT_FALSE(v.savePreset("Nope"));
+        EXPECT_EQ(v.toastText, "Could not save the preset");
+        EXPECT_TRUE(v.toastError);
+        EXPECT_EQ(v.presets.size(), listed);
+        EXPECT_EQ(juce::JSON::toString(v.stateVar()), juce::JSON::toString(before));
+    };
+
+    // Permissions stop every user but the superuser, whom the tests may run as.
+    if (geteuid() != 0)
+    {
+        f.dir.setReadOnly(true);
+        expectFailure(f.dir, "read-only folder");
+        EXPECT_EQ(f.dir.findChildFiles(juce::File::findFiles, false, "*").size(), 0) << "no partial file left";
+        f.dir.setReadOnly(false);
+    }
+
+    // A folder in which nobody, the superuser included, can create a file.
+    expectFailure(juce::File("/proc"), "folder refusing new files");
 
     // A folder that cannot be created at all.
     const auto blocker = f.root.getFile().getChildFile("plain-file");
     blocker.replaceWithText("x");
-    v.setPresetDirectory(blocker.getChildFile("Presets"));
-    EXPECT_FALSE(v.savePreset("Nope"));
+    expectFailure(blocker.getChildFile("Presets"), "folder cannot be made");
+}
+
+// What Save reports as saved is listed, applies and restores; a tuning the store cannot hold
+// is refused with its own message instead of a file that would never be listed.
+TEST(PresetStore, WhatIsSavedIsListedAndWhatCannotBeIsRefused)
+{
+    PresetFolder f;
+    RecordingView r;
+    auto& v = *r.view;
+    v.setPresetDirectory(f.dir);
+    v.selectMakam(0);
+    v.setTonic(0);
+    v.allOctavesToggle.setToggleState(false, juce::dontSendNotification);
+
+    // The top of the tonic octave: 4700 + 1100 = 5800 is out of the store's range.
+    v.selectKey(71);
+    v.setOffset(4700.0);
+    EXPECT_FALSE(v.savePreset("Too far"));
     EXPECT_TRUE(v.toastError);
+    EXPECT_EQ(v.toastText, juce::String::fromUTF8("Not saved: a pitch lies beyond ±4800 cents"));
+    EXPECT_FALSE(f.dir.getChildFile("Too far.json").exists());
+    EXPECT_EQ(v.source.kind, 0) << "nothing changed";
+
+    // The largest storable value is saved, listed, applied and restored.
+    v.setOffset(3700.0); // 3700 + 1100 = 4800
+    ASSERT_TRUE(v.savePreset("Edge"));
+    ASSERT_EQ(v.presets.size(), 2u);
+    EXPECT_EQ(v.presets[1].name, "Edge");
+    EXPECT_EQ(v.presets[1].cents[11], 4800.0);
+    EXPECT_GE(v.selectedItem(), 0);
+    const auto state = v.stateVar();
+
+    RecordingView other;
+    other.view->setPresetDirectory(f.dir);
+    other.view->restore(juce::JSON::parse(juce::JSON::toString(state)));
+    EXPECT_EQ(other.view->source.kind, 2);
+    EXPECT_EQ(other.view->tuningName(), "Edge");
+    other.view->applyPreset(other.view->presets[1]);
+    EXPECT_NEAR(other.view->offsets[71], 3700.0, 1e-9);
+}
+
+// Names that share a legal file name keep files of their own; the same name still overwrites.
+TEST(PresetStore, DifferentNamesNeverReplaceEachOther)
+{
+    PresetFolder f;
+    RecordingView r;
+    auto& v = *r.view;
+    v.setPresetDirectory(f.dir);
+    v.selectMakam(0);
+    const juce::StringArray savedNames = { "Rast 2", "Rast #2", "ab", "a/b", "a\\b" };
+    for (const auto& n : savedNames)
+        ASSERT_TRUE(v.savePreset(n)) << n;
+    EXPECT_EQ(v.presets.size(), 1u + static_cast<size_t>(savedNames.size()));
+    for (const auto& n : savedNames)
+        EXPECT_TRUE(names(v).contains(n)) << n;
+
+    // Saving one of them again overwrites its own file, wherever it went.
+    v.selectMakam(5);
+    const auto fileOfHash = [&] {
+        for (const auto& p : v.presets)
+            if (p.name == "Rast #2")
+                return p.file;
+        return juce::File();
+    };
+    const auto before = fileOfHash();
+    ASSERT_TRUE(v.savePreset("Rast #2"));
+    EXPECT_EQ(v.presets.size(), 1u + static_cast<size_t>(savedNames.size()));
+    EXPECT_EQ(fileOfHash(), before);
+    EXPECT_EQ(v.source.presetFile, before);
+
+    // A file the store cannot read is not another preset's to replace either.
+    f.write("Broken.json", "{ not json");
+    ASSERT_TRUE(v.savePreset("Broken"));
+    EXPECT_EQ(f.dir.getChildFile("Broken.json").loadFileAsString(), "{ not json");
 }
 
 TEST(PresetStore, ApplyAndDelete)
@@ -243,8 +328,8 @@ TEST(PresetStore, ApplyAndDelete)
     // The bin lives under the home folder; keep it inside the test's folder.
     const auto home = f.root.getFile().getChildFile("home");
     home.createDirectory();
-    setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
-    setenv("XDG_DATA_HOME", home.getChildFile(".local/share").getFullPathName().toRawUTF8(), 1);
+    const qtest::ScopedEnv homeVariable("HOME", home.getFullPathName().toStdString());
+    const qtest::ScopedEnv dataVariable("XDG_DATA_HOME", home.getChildFile(".local/share").getFullPathName().toStdString());
 
     f.write("up.json", presetJson("Up", "2", "[0, 100, 200, 300, 400, 500, 600, 700, 800, 900, 1000, 1150]"));
     RecordingView r;
@@ -268,4 +353,30 @@ TEST(PresetStore, ApplyAndDelete)
     EXPECT_EQ(v.source.kind, 2) << "the deleted preset keeps playing";
     EXPECT_NEAR(v.offsets[73], 50.0, 1e-9);
     EXPECT_EQ(v.selectedItem(), -1) << "its card is gone";
+}
+
+// A preset whose file cannot be removed stays listed, and the toast says so.
+TEST(PresetStore, AFailedDeleteIsReported)
+{
+    PresetFolder f;
+    // No bin in this home folder: the file is deleted outright, or not at all.
+    const auto home = f.root.getFile().getChildFile("home");
+    home.createDirectory();
+    const qtest::ScopedEnv homeVariable("HOME", home.getFullPathName().toStdString());
+    const qtest::ScopedEnv dataVariable("XDG_DATA_HOME", home.getChildFile(".local/share").getFullPathName().toStdString());
+
+    f.write("keep.json", presetJson("Keep", "0", kTwelve));
+    RecordingView r;
+    auto& v = *r.view;
+    v.setPresetDirectory(f.dir);
+    ASSERT_EQ(v.presets.size(), 2u);
+    // A file no user can remove stands for one on a locked or read-only disk.
+    v.presets[1].file = juce::File("/proc/version");
+    v.deletePreset(1);
+    EXPECT_TRUE(v.toastError);
+    EXPECT_EQ(v.toastText, juce::String::fromUTF8("Could not delete preset “Keep”"));
+    EXPECT_EQ(names(v), juce::StringArray({ "Empty", "Keep" })) << "its card stays";
+    EXPECT_TRUE(juce::File("/proc/version").existsAsFile());
+    EXPECT_EQ(home.findChildFiles(juce::File::findFilesAndDirectories, true, "*").size(), 0)
+        << "nothing was copied anywhere";
 }

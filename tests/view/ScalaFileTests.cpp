@@ -1,5 +1,7 @@
 #include "ViewFixture.h"
 
+#include "core/Scala.h"
+
 namespace
 {
 struct TempFolder
@@ -170,8 +172,55 @@ TEST(ScalaFiles, DropAcceptsExactlyOneScalaFile)
     EXPECT_EQ(r.view->source.kind, 1);
 }
 
-TEST(ScalaFiles, ExportFailureIsReported)
+// The chosen file, as the save dialog hands it over: ".scl" is added when missing, and the
+// outcome is toasted.
+TEST(ScalaFiles, ExportingToTheChosenFile)
 {
+    TempFolder tmp;
     RecordingView r;
-    EXPECT_FALSE(r.view->exportScl(juce::File("/proc/qantrel-test.scl")));
+    auto& v = *r.view;
+    v.exportChosen(tmp / "my rast");
+    EXPECT_TRUE((tmp / "my rast.scl").existsAsFile());
+    EXPECT_FALSE((tmp / "my rast").exists());
+    EXPECT_EQ(v.toastText, "Exported my rast.scl");
+    EXPECT_FALSE(v.toastError);
+
+    v.exportChosen(tmp / "kept.SCL");
+    EXPECT_TRUE((tmp / "kept.SCL").existsAsFile()) << "any case of the extension is kept";
+
+    // A folder no user can write to.
+    v.exportChosen(juce::File("/proc/qantrel-test"));
+    EXPECT_EQ(v.toastText, "Could not write the .scl file");
+    EXPECT_TRUE(v.toastError);
+    EXPECT_FALSE(juce::File("/proc/qantrel-test.scl").exists());
+}
+
+// Whatever its name, an export reads back as the same tuning with the same name.
+TEST(ScalaFiles, EveryExportImportsBack)
+{
+    TempFolder tmp;
+    const juce::String names[] = { "!Hicaz", "! comment-like", "two\nlines", "cr\rlf\r\n", "" };
+    for (const auto& name : names)
+    {
+        SCOPED_TRACE(name.toStdString());
+        RecordingView r;
+        auto& v = *r.view;
+        v.setPresetDirectory(tmp / "presets");
+        v.selectMakam(2);
+        v.source.kind = 2; // a preset of that name
+        v.source.presetName = name;
+        v.presetCents = v.currentCents();
+        const auto before = v.currentCents();
+        const auto file = tmp / "named\nfile.scl";
+        ASSERT_TRUE(v.exportScl(file));
+        const auto scale = vexa::parseScala(bytesOf(file).toStdString());
+        ASSERT_TRUE(scale.has_value()) << bytesOf(file);
+        ASSERT_EQ(scale->degrees.size(), 12u);
+        for (size_t j = 1; j < 12; ++j)
+            EXPECT_NEAR(scale->degrees[j - 1], before[j] - before[0], 1e-5) << j;
+        v.loadScl(file);
+        EXPECT_EQ(v.source.kind, 1);
+        const auto expectedName = name.replaceCharacters("\r\n", "  ").trim();
+        EXPECT_EQ(v.source.sclName, expectedName.isEmpty() ? juce::String("named\nfile") : expectedName);
+    }
 }

@@ -24,8 +24,8 @@ TEST(Texts, EveryKeyIsUniqueAndHasBothLanguages)
                              "tabMine", "famTr", "famAr", "onKarar", "loadScl", "loadSclTip", "exportScl", "exportTip",
                              "exportTitle", "chooseScl", "exported", "exportFail", "sclBig", "sclBad", "sclLoaded",
                              "sclRoot", "dropScl", "savePreset", "saveTip", "presetName", "presetSaved", "presetFail",
-                             "presetDel", "deleteTip", "emptyPreset", "emptyBase", "menuTip", "menuSite", "menuHelp",
-                             "menuUpdates", "menuLang", "menuAbout", "about" })
+                             "presetDel", "presetDelFail", "presetRange", "deleteTip", "emptyPreset", "emptyBase",
+                             "menuTip", "menuSite", "menuHelp", "menuUpdates", "menuLang", "menuAbout", "about" })
         EXPECT_EQ(keys.count(key), 1u) << key;
 }
 
@@ -55,8 +55,12 @@ TEST(Texts, LookupArgumentsAndFallback)
         { "tabTr", "", "tr", "Türk · 53 koma" },
         { "famTr", "", "tr", "53 koma · AEU" },
     };
+    RecordingView r;
     for (const auto& c : cases)
-        EXPECT_EQ(lookupText(c.key, c.lang).replace("%1", c.arg), juce::String::fromUTF8(c.expected)) << c.key << " " << c.lang;
+    {
+        r.view->language = c.lang;
+        EXPECT_EQ(r.view->t(c.key, c.arg), juce::String::fromUTF8(c.expected)) << c.key << " " << c.lang;
+    }
 }
 
 TEST(Texts, SignedTwoDecimals)

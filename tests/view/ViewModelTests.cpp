@@ -64,10 +64,10 @@ TEST(ViewModel, TenQuickEditsSendOneTuningAndOneState)
     r.settle();
     r.sent.clear();
 
-    const auto start = juce::Time::getMillisecondCounter();
+    // No message is handled between the edits, so the delay's timer cannot fire among them
+    // however slow the machine is.
     for (int i = 0; i < 10; ++i)
         r.view->setOffset(static_cast<double>(i));
-    EXPECT_LT(juce::Time::getMillisecondCounter() - start, 30u);
     r.settle();
     EXPECT_EQ(r.count("setTuning"), 1);
     EXPECT_EQ(r.count("saveState"), 1);
@@ -253,7 +253,7 @@ TEST(ViewModel, NotesFromTheScreenAndFromTheEngine)
     const Case cases[] = {
         { 60, true, 90, 1 }, { 60, true, 90, 2 },   { 60, false, 0, 1 },  { 60, true, 0, 0 },
         { 60, false, 0, 0 }, { 128, true, 90, 0 }, { "60", true, 90, 0 }, { -1, true, 90, 0 },
-        { 60.0, true, 90, 0 },
+        { 60.0, true, 90, 0 }, { juce::var(static_cast<juce::int64>(4294967356)), true, 90, 0 }, // 2^32 + 60
     };
     for (const auto& c : cases)
     {
@@ -271,6 +271,32 @@ TEST(ViewModel, DestroyingTheViewReleasesTheHeldScreenKey)
     r.view.reset();
     EXPECT_EQ(r.sent.back()["type"].toString(), "noteOff");
     EXPECT_EQ(static_cast<int>(r.sent.back()["key"]), 67);
+}
+
+// An edit made just before the window goes (at quit) still reaches the Engine.
+TEST(ViewModel, DestroyingTheViewSendsWhatIsWaiting)
+{
+    RecordingView r;
+    r.goLive();
+    r.settle();
+    r.view->selectMakam(10);
+    r.view->setOffset(7.0);
+    const auto name = r.view->tuningName();
+    r.sent.clear();
+    r.view.reset();
+    ASSERT_EQ(r.count("setTuning"), 1);
+    EXPECT_EQ(r.last("setTuning")["name"].toString(), name);
+    EXPECT_EQ(static_cast<double>(r.last("setTuning")["offsets"][64]), 7.0);
+    ASSERT_EQ(r.count("saveState"), 1);
+    EXPECT_EQ(static_cast<int>(r.last("saveState")["state"]["src"]["i"]), 10);
+
+    // Nothing waiting: nothing extra goes out.
+    RecordingView quiet;
+    quiet.goLive();
+    quiet.settle();
+    quiet.sent.clear();
+    quiet.view.reset();
+    EXPECT_TRUE(quiet.sent.empty());
 }
 
 TEST(ViewModel, StatusRecordsAndInputList)

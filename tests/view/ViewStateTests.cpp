@@ -107,6 +107,16 @@ TEST(ViewState, RestoreValidatesPartByPart)
         { "sel inside the octave", bad(R"({"v": 1, "oct": 1, "sel": 30})"), 0, 0, 0, 1, 30, "en" },
         { "octave -1", bad(R"({"v": 1, "oct": -1})"), 0, 0, 0, -1, 4, "en" },
         { "unknown language", bad(R"({"v": 1, "lang": "de"})"), 0, 0, 0, 4, 64, "en" },
+        // The top octave shown holds keys 108..127: every one of them comes back.
+        { "sel 120 in the top octave", bad(R"({"v": 1, "oct": 8, "sel": 120})"), 0, 0, 0, 8, 120, "en" },
+        { "sel 127 in the top octave", bad(R"({"v": 1, "oct": 8, "sel": 127})"), 0, 0, 0, 8, 127, "en" },
+        { "sel 108 in the top octave", bad(R"({"v": 1, "oct": 8, "sel": 108})"), 0, 0, 0, 8, 108, "en" },
+        { "sel 128 is no key", bad(R"({"v": 1, "oct": 8, "sel": 128})"), 0, 0, 0, 8, 112, "en" },
+        // Integers beyond int are out of range, never cut to their low bits (2^32 + 2 would read 2).
+        { "tonic 2^32 + 2", bad(R"({"v": 1, "tonic": 4294967298})"), 0, 0, 0, 4, 64, "en" },
+        { "makam 2^32 + 5", bad(R"({"v": 1, "src": {"type": "makam", "i": 4294967301}, "tonic": 3})"), 0, 0, 3, 4, 64, "en" },
+        { "octave 2^32 + 1", bad(R"({"v": 1, "oct": 4294967297, "sel": 30})"), 0, 0, 0, 4, 64, "en" },
+        { "sel 2^32 + 64", bad(R"({"v": 1, "oct": 4, "sel": 4294967360})"), 0, 0, 0, 4, 64, "en" },
     };
     for (const auto& c : cases)
     {
