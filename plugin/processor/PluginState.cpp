@@ -17,6 +17,45 @@ int readInt(const juce::ValueTree& tree, const juce::Identifier& name, int fallb
 double clampBend(double semitones) { return semitones >= 0.01 ? std::min(semitones, 96.0) : 0.01; }
 } // namespace
 
+namespace
+{
+// True when each '&' of the text starts "&name;", "&#digits;" or "&#xhex;".
+bool entityReferencesComplete(const char* text, juce::uint32 size)
+{
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto isHex = [&](char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+    const auto isName = [&](char c)
+    { return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c == '.' || c == '-'; };
+
+    for (juce::uint32 i = 0; i < size; ++i)
+    {
+        if (text[i] != '&')
+            continue;
+        juce::uint32 j = i + 1;
+        juce::uint32 start = j;
+        if (j < size && text[j] == '#')
+        {
+            ++j;
+            const bool hex = j < size && (text[j] == 'x' || text[j] == 'X');
+            if (hex)
+                ++j;
+            start = j;
+            while (j < size && (hex ? isHex(text[j]) : isDigit(text[j])))
+                ++j;
+        }
+        else
+        {
+            while (j < size && isName(text[j]))
+                ++j;
+        }
+        if (j == start || j >= size || text[j] != ';')
+            return false;
+        i = j;
+    }
+    return true;
+}
+} // namespace
+
 void VexaHostProcessor::getStateInformation(juce::MemoryBlock& dest)
 {
     // The message thread writes what is saved here; held still, it leaves it consistent.
@@ -61,6 +100,10 @@ void VexaHostProcessor::setStateInformation(const void* data, int sizeInBytes)
     // JUCE's XML reader steps past the end of a text whose last character is a cut multi-byte
     // sequence, so text that is not valid UTF-8 is refused before it gets there.
     if (!juce::CharPointer_UTF8::isValidString(bytes + 8, static_cast<int>(declared)))
+        return;
+    // JUCE's XML reader also steps past the end of a text that ends inside an entity reference
+    // ("...&#"), so every '&' must open a complete reference, as well-formed XML requires.
+    if (!entityReferencesComplete(bytes + 8, declared))
         return;
     const auto xml = getXmlFromBinary(data, sizeInBytes);
     if (xml == nullptr)

@@ -355,6 +355,20 @@ TEST(HostState, InvalidBlocksChangeNothingAndNothingCrashes)
         unchanged("not UTF-8", 0);
     }
 
+    // A text that ends inside an entity reference is refused: JUCE's reader would step past its
+    // end (found by fuzzing), and such a text is not well-formed XML anyway.
+    for (const char* text : {"<VexaHost makam=\"3\" sclName=\"&#", "<VexaHost makam=\"3\">&#10; 2&#",
+                             "<VexaHost makam=\"3\" sclName=\"a&amp", "<VexaHost makam=\"3\" sclName=\"&#x;\"/>",
+                             "<VexaHost makam=\"3\" sclName=\"&;\"/>", "<VexaHost makam=\"3\">&"})
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt(0x21324356);
+        out.writeInt(static_cast<int>(std::strlen(text)) + 1);
+        out.write(text, std::strlen(text) + 1);
+        p.setStateInformation(out.getData(), static_cast<int>(out.getDataSize()));
+        unchanged("cut entity", 0);
+    }
+
     // Random bytes, with and without the wrapper's magic number.
     for (int i = 0; i < 3000; ++i)
     {
@@ -384,4 +398,18 @@ TEST(HostState, InvalidBlocksChangeNothingAndNothingCrashes)
         EXPECT_TRUE(p.voices >= 1 && p.voices <= 16);
         EXPECT_TRUE(p.bend >= 0.01 && p.bend <= 96.0);
     }
+}
+
+TEST(HostState, EntityReferencesOfAWellFormedStateStillRestore)
+{
+    // A Scala text with line breaks, quotes and ampersands is saved with entity references.
+    VexaHostProcessor p;
+    p.setTonic(2);
+    const auto block = blockOf("<VexaHost makam=\"-1\" tonic=\"2\" sclName=\"a &amp; b &#x22;q&#34;\" "
+                               "scl=\"! x&amp;y.scl&#10;a &lt;&gt;&#10; 2&#10;!&#10; 150.0&#xa; 2/1&#10;\"/>");
+    VexaHostProcessor q;
+    restore(q, block);
+    EXPECT_EQ(q.sclName, "a & b \"q\"");
+    EXPECT_EQ(q.makam, -1);
+    EXPECT_EQ(q.tonic, 2);
 }
