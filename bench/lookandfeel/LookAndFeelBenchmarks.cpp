@@ -109,12 +109,9 @@ int main(int argc, char** argv)
     // A look and feel keeps the typefaces loaded, as in both programs.
     const VexaLookAndFeel lookAndFeel;
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     qbench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!qbench::runBenchmarks(argc, argv, reporter))
+        return 1;
 
     std::printf("\nRatios of CPU time against baselines measured in this run:\n");
     reporter.ratio("vp::font vs copying a font (goal <= 2x)", "BM_VpFont", "BM_CopyFont");

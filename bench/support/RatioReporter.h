@@ -49,4 +49,16 @@ public:
 private:
     std::map<std::string, double> ns;
 };
+
+/** Runs every registered benchmark through `reporter`; false when the command line holds
+    arguments Google Benchmark does not know. */
+inline bool runBenchmarks(int& argc, char** argv, RatioReporter& reporter)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return false;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return true;
+}
 } // namespace qbench

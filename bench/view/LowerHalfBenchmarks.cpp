@@ -99,12 +99,9 @@ BENCHMARK(BM_ToastFrame)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     qbench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!qbench::runBenchmarks(argc, argv, reporter))
+        return 1;
 
     std::printf("\nRatios of CPU time against baselines measured in this run:\n");
     reporter.ratio("frame with toast vs without (goal < 1.5x)", "BM_PaintFrame/toast:1", "BM_PaintFrame/toast:0");

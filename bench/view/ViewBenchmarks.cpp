@@ -122,12 +122,9 @@ BENCHMARK(BM_FrameSettled);
 int main(int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     qbench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!qbench::runBenchmarks(argc, argv, reporter))
+        return 1;
 
     std::printf("\nRatios of CPU time against baselines measured in this run:\n");
     reporter.ratio("paint settled vs background blit", "BM_PaintSettled", "BM_BackgroundBlit");
