@@ -26,14 +26,14 @@ TEST(Motion, SpringAndFollowSnapExactlyOntoTheirTargets)
         ++frames;
     EXPECT_EQ(pos, 300.0f);
     EXPECT_EQ(speed, 0.0f);
-    EXPECT_LT(frames, 120) << "the spring settles within two seconds";
+    EXPECT_LT(frames, 120) << "the spring settles within 120 steps of 1/60 s on the stepped clock";
 
     float v = 0.0f;
     frames = 0;
     while (motion::follow(v, 1.0f, 1.0 / 60.0, 0.1, 0.004f) && frames < 600)
         ++frames;
     EXPECT_EQ(v, 1.0f);
-    EXPECT_LT(frames, 60);
+    EXPECT_LT(frames, 60) << "the follow settles within 60 steps of the stepped clock";
 
     // A value that is not a number never keeps frames coming.
     float n = 1.0f;
