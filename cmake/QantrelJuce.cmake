@@ -45,6 +45,13 @@ target_link_libraries(qantrel_juce
     PRIVATE
         juce::juce_recommended_config_flags
         juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+# lilv, the LV2 library JUCE bundles, sorts an empty saved state with qsort(NULL, 0, ...), which
+# UBSan stops at; that one file stays under AddressSanitizer only.
+if(QANTREL_SANITIZE STREQUAL "address")
+    set_source_files_properties(
+        "${JUCE_MODULES_DIR}/juce_audio_processors/juce_audio_processors_lv2_libs.cpp"
+        PROPERTIES COMPILE_OPTIONS "-fno-sanitize=undefined")
+endif()
 # Hidden, so that a plug-in built on this library exports only its entry points and two
 # plug-ins in one host never see each other's JUCE.
 set_target_properties(qantrel_juce PROPERTIES CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden

@@ -53,7 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (double o : v.offsets)
         if (!std::isfinite(o))
             std::abort();
-    // What it would save again.
-    (void) juce::JSON::toString(v.stateVar(), true, 15);
+    // What it would save again. The 128 offsets are finite numbers (checked above); writing them
+    // out as text would cost more than all the rest and tests nothing the input steers.
+    auto saved = v.stateVar();
+    if (auto* object = saved.getDynamicObject())
+        object->removeProperty("offsets");
+    (void) juce::JSON::toString(saved, true, 15);
     return 0;
 }

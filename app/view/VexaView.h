@@ -284,8 +284,9 @@ public:
     bool dragOver = false;
 
     // ---- cents typing ----
-    /** Stores typed cents that have not reached the table yet; returns whether it did. */
-    bool commitTypedCents();
+    /** Stores typed cents that have not reached the table yet; returns whether it did. With
+        `onlyWithDigits`, a text without a digit stores nothing (a click away from a cleared field). */
+    bool commitTypedCents(bool onlyWithDigits = true);
     bool centsTyped = false;   // the field was edited since its text was last set
     int centsTypedKey = -1;    // the key that typing belongs to
     juce::String centsShown;   // the text the field was last given

@@ -49,17 +49,8 @@ void VexaView::connectControls()
         }
     };
     centsEditor.onReturnKey = [this] {
-        if (centsTyped || centsEditor.getText() != centsShown)
-        {
-            const int key = centsTypedKey >= 0 ? centsTypedKey : selectedKey;
-            centsShown = centsEditor.getText();
-            centsTyped = false;
-            centsTypedKey = -1;
-            const int keep = selectedKey;
-            selectedKey = key;
-            commitCentsText(false);
-            selectedKey = keep;
-        }
+        // Return takes the typed text as it stands, with or without digits.
+        commitTypedCents(false);
         grabKeyboardFocus();
         updateEditor();
     };
@@ -88,7 +79,7 @@ void VexaView::connectControls()
     };
 }
 
-bool VexaView::commitTypedCents()
+bool VexaView::commitTypedCents(bool onlyWithDigits)
 {
     if (!centsTyped && centsEditor.getText() == centsShown)
         return false;
@@ -98,7 +89,7 @@ bool VexaView::commitTypedCents()
     centsTypedKey = -1;
     const int keep = selectedKey;
     selectedKey = key;
-    commitCentsText(true);
+    commitCentsText(onlyWithDigits);
     selectedKey = keep;
     updateEditor();
     return true;

@@ -8,7 +8,13 @@ double at(const VexaView& v, int key) { return v.offsets[static_cast<size_t>(key
 /** Puts the focus in the cents field as a click on it would. */
 void focusField(WindowedView& w)
 {
-    w.click(w.view->centsEditor);
+    // Right after the view took the focus back (Return, Escape), the X server's own focus events
+    // for that may still be on their way and hand the focus back to the view: click again then,
+    // as a user would, until the field keeps it.
+    qtest::runUntil([&w] {
+        w.click(w.view->centsEditor);
+        return w.view->centsEditor.hasKeyboardFocus(false);
+    });
     ASSERT_TRUE(w.view->centsEditor.hasKeyboardFocus(false)) << "the field must take the focus on this display";
 }
 } // namespace

@@ -4,7 +4,7 @@
 # the screen key E4, presses Up, and clicks E4 again. aseqdump, subscribed to "Qantrel", must see
 # each note as its bend and then its note-on on a member channel, with the tuning's values, the
 # changed value after Up, and the note-offs. Screenshots show the window with a key held and a
-# toast (held.png).
+# toast (held.png). A second launch with --quit ends it.
 set -u
 . "$(dirname "$0")/lib.sh"
 
@@ -48,14 +48,22 @@ vm() {
     xdotool mousedown 1; sleep 0.3
     xwd -root -silent -out held.xwd
     xdotool mouseup 1
-    # The VM's processor is slow: give the last release time to reach the port before the end.
-    wait_until 20 sh -c '[ "$(grep -c "Note off" dump.txt)" -ge 3 ]' || note "the held note's release did not reach the port"
+    # The VM's processor is slow: the window may still be working through the clicks, so give the
+    # last release time to reach the port before asking Qantrel to quit.
+    wait_until 60 sh -c '[ "$(grep -c "Note off" dump.txt)" -ge 3 ]' || note "the held note's release did not reach the port"
     cat /proc/asound/seq/clients > clients-running.txt
 
-    # The notes are all out; the window's way out is not what this scenario checks.
-    kill -TERM "$qantrel_pid"
-    wait_until 30 sh -c "! kill -0 $qantrel_pid" || kill -KILL "$qantrel_pid"
+    # Out the way a second launch asks: "Qantrel --quit" hands the request to the running one.
+    note "quitting with a second launch"
+    ./Qantrel --quit > quit.out 2>&1 &
+    if wait_until 120 sh -c "! kill -0 $qantrel_pid"; then
+        echo quit > ended.txt
+    else
+        echo "still running" > ended.txt
+        kill -KILL "$qantrel_pid"
+    fi
     wait "$qantrel_pid" 2>/dev/null
+    wait
     sleep 0.3
     stop_dump
     kill "$xvfb_pid" 2>/dev/null
@@ -89,14 +97,18 @@ check() {
         $1 == "off" && $3 == 64 && open[$2] { open[$2] = 0; printf " off\n" }
     ' "$work/dump.events")
     echo "$notes" | sed 's/^/  seen: /'
-    # The two notes played by clicks; the press held for the screenshot is not judged, as the VM's
-    # slow X clients do not always deliver it within the toast.
+    # Two clicks, then the press held for the screenshot after the mode click.
     local want
-    want=$(printf '%s\n' "77 member 100 off" "1005 member 100 off")
-    if [ "$(echo "$notes" | head -n 2)" = "$want" ]; then
-        ok "E4 played twice: bend 77 then note-on; after Up bend 1005 then note-on; each released"
+    want=$(printf '%s\n' "77 member 100 off" "1005 member 100 off" "1005 member 100 off")
+    if [ "$notes" = "$want" ]; then
+        ok "E4 played three times: bend 77 then note-on; after Up bend 1005 then note-on; each released"
     else
         bad "the notes of E4 differ from: $(echo "$want" | tr '\n' ';')"
+    fi
+    if [ "$(cat "$work/ended.txt" 2>/dev/null)" = quit ]; then
+        ok "a second launch with --quit ended Qantrel"
+    else
+        bad "Qantrel was still running 120 s after \"Qantrel --quit\""
     fi
     if [ -s "$work/held.xwd" ] && convert "xwd:$work/held.xwd" "$work/held.png" 2>/dev/null; then
         ok "screenshot held.png (a key held and a toast)"
