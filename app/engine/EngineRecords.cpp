@@ -1,5 +1,6 @@
 // Engine: the records exchanged with the view.
 #include "app/engine/Engine.h"
+#include "app/view/StoredJson.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,7 +56,7 @@ void Engine::handleUi(const juce::var& record)
         if (toView)
         {
             auto answer = makeRecord("state");
-            put(answer, "state", stored.isNotEmpty() ? juce::JSON::parse(stored) : juce::var());
+            put(answer, "state", stored.isNotEmpty() ? vexa::parseStoredJson(stored) : juce::var());
             toView(answer);
         }
     }

@@ -1,5 +1,6 @@
 #include "Tray.h"
 
+#include "app/view/StoredJson.h"
 #include "lookandfeel/Marks.h"
 
 Tray::Tray(std::function<void()> show, std::function<void()> quit, juce::PropertiesFile* s)
@@ -24,7 +25,7 @@ bool Tray::turkish(juce::PropertiesFile* s)
 {
     if (s == nullptr)
         return false;
-    const auto state = juce::JSON::parse(s->getValue("uiState"));
+    const auto state = vexa::parseStoredJson(s->getValue("uiState"));
     return state.getProperty("lang", "en").toString() == "tr";
 }
 

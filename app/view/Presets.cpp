@@ -2,6 +2,7 @@
 #include "VexaView.h"
 
 #include "AtomicFile.h"
+#include "StoredJson.h"
 #include "VarIntegers.h"
 #include "core/Makam.h"
 
@@ -55,7 +56,7 @@ std::optional<VexaView::Preset> VexaView::readPreset(const void* data, size_t si
     // bytes get a terminating zero of their own.
     juce::MemoryBlock text(data, size);
     text.append("", 1);
-    const auto json = juce::JSON::parse(juce::String::createStringFromData(text.getData(), static_cast<int>(size)));
+    const auto json = vexa::parseStoredJson(juce::String::createStringFromData(text.getData(), static_cast<int>(size)));
     if (!json.isObject() || !json["type"].isString() || json["type"].toString() != kPresetType)
         return std::nullopt;
 

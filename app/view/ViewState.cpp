@@ -2,6 +2,7 @@
 // part by part, keeping the current value wherever a part is missing or malformed.
 #include "VexaView.h"
 
+#include "StoredJson.h"
 #include "VarIntegers.h"
 #include "core/Makam.h"
 
@@ -78,7 +79,7 @@ juce::var VexaView::stateVar() const
 
 void VexaView::restore(const juce::var& stored)
 {
-    const auto s = stored.isString() ? juce::JSON::parse(stored.toString()) : stored;
+    const auto s = stored.isString() ? vexa::parseStoredJson(stored.toString()) : stored;
     if (!s.isObject() || !isNumber(s["v"]) || static_cast<double>(s["v"]) != 1.0)
         return;
 

@@ -2,9 +2,11 @@
 #include "plugin/processor/PluginProcessor.h"
 
 #include "core/Makam.h"
+#include "core/NestingDepth.h"
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace
 {
@@ -105,6 +107,10 @@ void VexaHostProcessor::setStateInformation(const void* data, int sizeInBytes)
     // ("...&#"), so every '&' must open a complete reference, as well-formed XML requires.
     if (!entityReferencesComplete(bytes + 8, declared))
         return;
+    // JUCE's XML reader recurses once an element: text nested deeper than any saved state would
+    // run it out of stack (a host may restore on a thread with a small one).
+    if (!vexa::xmlNestingWithin(std::string_view(bytes + 8, declared), vexa::kStoredXmlDepth))
+        return;
     const auto xml = getXmlFromBinary(data, sizeInBytes);
     if (xml == nullptr)
         return;
@@ -115,7 +121,10 @@ void VexaHostProcessor::setStateInformation(const void* data, int sizeInBytes)
         return;
 
     std::optional<juce::PluginDescription> restored;
-    if (const auto synthXml = juce::parseXML(tree.getProperty("synth").toString()))
+    const auto synthText = tree.getProperty("synth").toString();
+    if (const auto synthXml = vexa::xmlNestingWithin(synthText.toStdString(), vexa::kStoredXmlDepth)
+                                  ? juce::parseXML(synthText)
+                                  : nullptr)
     {
         juce::PluginDescription description;
         if (description.loadFromXml(*synthXml))

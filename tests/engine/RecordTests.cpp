@@ -58,6 +58,11 @@ TEST_F(Records, SavedStateComesBackOnReady)
     settings.file->setValue("uiState", "{not json");
     engine->handleUi(record("ready"));
     EXPECT_TRUE(captured.last("state")["state"].isVoid());
+
+    // Nested deeper than the reader's stack allows: refused, not read into a crash.
+    settings.file->setValue("uiState", juce::String::repeatedString("[", 200000));
+    engine->handleUi(record("ready"));
+    EXPECT_TRUE(captured.last("state")["state"].isVoid());
 }
 
 TEST_F(Records, SetTuningIsValidatedClampedAndLogged)

@@ -369,6 +369,26 @@ TEST(HostState, InvalidBlocksChangeNothingAndNothingCrashes)
         unchanged("cut entity", 0);
     }
 
+    // Elements nested 200000 deep would run JUCE's reader out of stack (found by trying what
+    // fuzzing hinted at): such a block is refused like any other broken one, and a synth
+    // description nested as deep inside a well-formed state is read as no instrument.
+    {
+        const auto restore = [&p](const juce::String& text)
+        {
+            juce::MemoryOutputStream out;
+            out.writeInt(0x21324356);
+            out.writeInt(static_cast<int>(text.getNumBytesAsUTF8()) + 1);
+            out.write(text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
+            p.setStateInformation(out.getData(), static_cast<int>(out.getDataSize()));
+        };
+        restore(juce::String::repeatedString("<a>", 200000));
+        unchanged("deep", 0);
+        restore("<VexaHost makam=\"3\" synth=\"" + juce::String::repeatedString("&lt;a&gt;", 200000) + "\"/>");
+        EXPECT_EQ(p.makam, 3) << "the rest of the state restores";
+        p.setStateInformation(good.getData(), static_cast<int>(good.getSize()));
+        unchanged("restored again", 0);
+    }
+
     // Random bytes, with and without the wrapper's magic number.
     for (int i = 0; i < 3000; ++i)
     {

@@ -93,6 +93,9 @@ TEST(PresetStore, ReadRulesDecideWhichFilesAreListed)
         { "not-json.txt", presetJson("txt", "0", kTwelve), false },
         { "no-name.json", presetJson("   ", "0", kTwelve), true },
         { "bom-only.json", juce::String::fromUTF8("\xEF\xBB\xBF"), false }, // read past its end once
+        // Nesting deep enough to run the reader out of stack; brackets in strings are only text.
+        { "deep.json", presetJson("deep", "0", kTwelve, "orlentis-vexa-preset", ", \"pad\": " + juce::String::repeatedString("[", 60000)), false },
+        { "brackets.json", presetJson("brackets", "0", kTwelve, "orlentis-vexa-preset", ", \"pad\": \"" + juce::String::repeatedString("[{", 500) + "\""), true },
     };
     for (const auto& c : cases)
         f.write(c.file, c.json);
@@ -100,7 +103,8 @@ TEST(PresetStore, ReadRulesDecideWhichFilesAreListed)
     RecordingView r;
     r.view->setPresetDirectory(f.dir);
     const auto listed = names(*r.view);
-    EXPECT_EQ(listed.size(), 5) << listed.joinIntoString(", ");
+    EXPECT_EQ(listed.size(), 6) << listed.joinIntoString(", ");
+    EXPECT_TRUE(listed.contains("brackets"));
     EXPECT_TRUE(listed.contains("karar 2"));
     EXPECT_TRUE(listed.contains("far down"));
     EXPECT_TRUE(listed.contains("version 7"));

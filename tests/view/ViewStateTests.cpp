@@ -117,6 +117,9 @@ TEST(ViewState, RestoreValidatesPartByPart)
         { "makam 2^32 + 5", bad(R"({"v": 1, "src": {"type": "makam", "i": 4294967301}, "tonic": 3})"), 0, 0, 3, 4, 64, "en" },
         { "octave 2^32 + 1", bad(R"({"v": 1, "oct": 4294967297, "sel": 30})"), 0, 0, 0, 4, 64, "en" },
         { "sel 2^32 + 64", bad(R"({"v": 1, "oct": 4, "sel": 4294967360})"), 0, 0, 0, 4, 64, "en" },
+        // Text nested far deeper than any state: refused before the reader recurses into it.
+        { "text nested 200000 deep", juce::var(R"({"v": 1, "tonic": 3, "x": )" + juce::String::repeatedString("[", 200000)), 0, 0, 0, 4, 64, "en" },
+        { "brackets inside strings do not count", juce::var(R"({"v": 1, "tonic": 3, "x": ")" + juce::String::repeatedString("[", 1000) + "\"}"), 0, 0, 3, 4, 64, "en" },
     };
     for (const auto& c : cases)
     {

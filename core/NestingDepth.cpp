@@ -1,0 +1,92 @@
+#include "core/NestingDepth.h"
+
+namespace vexa
+{
+bool jsonNestingWithin(std::string_view text, int limit)
+{
+    int depth = 0;
+    char quote = 0; // the quote of the string being read, or 0 outside strings
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const char c = text[i];
+        if (quote != 0)
+        {
+            if (c == '\\')
+                ++i; // the escaped character, whatever it is
+            else if (c == quote)
+                quote = 0;
+            continue;
+        }
+        switch (c)
+        {
+            case '"':
+            case '\'':
+                quote = c;
+                break;
+            case '[':
+            case '{':
+                if (++depth > limit)
+                    return false;
+                break;
+            case ']':
+            case '}':
+                if (depth > 0)
+                    --depth;
+                break;
+            default:
+                break;
+        }
+    }
+    return true;
+}
+} // namespace vexa
+
+namespace vexa
+{
+bool xmlNestingWithin(std::string_view text, int limit)
+{
+    int depth = 0;
+    size_t i = 0;
+    const auto skipPast = [&](char end) {
+        while (i < text.size() && text[i] != end)
+            ++i;
+    };
+    while (i < text.size())
+    {
+        if (text[i++] != '<')
+            continue;
+        if (i >= text.size())
+            break;
+        const char next = text[i];
+        if (next == '/')
+        {
+            if (depth > 0)
+                --depth;
+            skipPast('>');
+            continue;
+        }
+        if (next == '!' || next == '?')
+        {
+            skipPast('>');
+            continue;
+        }
+        // An opening tag: its attributes up to '>' or "/>", which closes it again.
+        if (++depth > limit)
+            return false;
+        while (i < text.size() && text[i] != '>')
+        {
+            const char c = text[i++];
+            if (c == '"' || c == '\'')
+            {
+                skipPast(c);
+                ++i;
+            }
+            else if (c == '/' && i < text.size() && text[i] == '>')
+            {
+                --depth;
+            }
+        }
+    }
+    return true;
+}
+} // namespace vexa
