@@ -65,6 +65,8 @@ bool xmlNestingWithin(std::string_view text, int limit)
             skipPast('>');
             continue;
         }
+        if (next == '?' && depth > 0)
+            return false;
         if (next == '!' || next == '?')
         {
             skipPast('>');

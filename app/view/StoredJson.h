@@ -11,9 +11,12 @@ namespace vexa
     would overflow the stack. */
 inline juce::var parseStoredJson(const juce::String& text)
 {
-    const auto utf8 = text.toRawUTF8();
-    if (!jsonNestingWithin(std::string_view(utf8, text.getNumBytesAsUTF8()), kStoredJsonDepth))
+    // Text decoded from a file keeps whatever follows a zero byte, unchecked, after the zero
+    // (String::createStringFromData checks UTF-8 up to the first zero only), and JUCE's reader can
+    // step over that zero into it and past the end. The text ends at its first zero.
+    const auto clean = juce::String::fromUTF8(text.toRawUTF8());
+    if (!jsonNestingWithin(std::string_view(clean.toRawUTF8(), clean.getNumBytesAsUTF8()), kStoredJsonDepth))
         return {};
-    return juce::JSON::parse(text);
+    return juce::JSON::parse(clean);
 }
 } // namespace vexa

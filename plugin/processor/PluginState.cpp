@@ -108,7 +108,8 @@ void VexaHostProcessor::setStateInformation(const void* data, int sizeInBytes)
     if (!entityReferencesComplete(bytes + 8, declared))
         return;
     // JUCE's XML reader recurses once an element: text nested deeper than any saved state would
-    // run it out of stack (a host may restore on a thread with a small one).
+    // run it out of stack (a host may restore on a thread with a small one). It also loops forever
+    // on a processing instruction followed by text inside an element.
     if (!vexa::xmlNestingWithin(std::string_view(bytes + 8, declared), vexa::kStoredXmlDepth))
         return;
     const auto xml = getXmlFromBinary(data, sizeInBytes);

@@ -58,6 +58,10 @@ TEST(XmlNesting, CountsOpenElementsOnly)
         { "declaration, comment, instruction", R"(<?xml version="1.0"?><!-- x --><!DOCTYPE a><a/>)", 1, true },
         { "closing tags are not below zero", "</a></a></a><b><c>", 2, true },
         { "a lone '<' at the end", "<a><", 1, true },
+        // JUCE's reader never returns from an instruction followed by text inside an element.
+        { "an instruction inside an element", R"(<VexaHost makam="3"><?x?>b</VexaHost>)", 8, false },
+        { "an instruction after the root closed", R"(<a/><?x?>)", 8, true },
+        { "a '<?' in a quoted value", R"(<a x="<?x?>"/>)", 8, true },
         { "a hundred thousand openers", [] { std::string t; for (int i = 0; i < 100000; ++i) t += "<a>"; return t; }(), 256, false },
     };
     for (const auto& c : cases)

@@ -387,6 +387,15 @@ TEST(HostState, InvalidBlocksChangeNothingAndNothingCrashes)
         EXPECT_EQ(p.makam, 3) << "the rest of the state restores";
         p.setStateInformation(good.getData(), static_cast<int>(good.getSize()));
         unchanged("restored again", 0);
+
+        // An instruction followed by text inside an element, where JUCE's reader would loop
+        // forever (found by fuzzing: the host froze on a 400-byte state); in the synth
+        // description the same is read as no instrument.
+        restore(R"(<VexaHost makam="3"><?x?>b</VexaHost>)");
+        unchanged("instruction", 0);
+        restore(R"(<VexaHost makam="3" synth="&lt;PLUGIN&gt;&lt;?x?&gt;b&lt;/PLUGIN&gt;"/>)");
+        EXPECT_EQ(p.makam, 3);
+        p.setStateInformation(good.getData(), static_cast<int>(good.getSize()));
     }
 
     // Random bytes, with and without the wrapper's magic number.

@@ -113,6 +113,27 @@ TEST(PresetStore, ReadRulesDecideWhichFilesAreListed)
         EXPECT_TRUE(f.dir.getChildFile(c.file).existsAsFile()) << "files are never touched: " << c.file;
 }
 
+TEST(PresetStore, TheFilesThatCrashedTheReaderAreRefused)
+{
+    // Found by fuzzing: brackets nested until the reader ran out of stack, and a zero byte
+    // followed by bytes that are not UTF-8, which the reader stepped over and read past its end
+    // (AddressSanitizer shows the second; the text now ends at its first zero).
+    for (const char* name : { "preset-json-deep-nesting.bin", "preset-json-nul-overread.bin" })
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE(juce::File(QANTREL_SOURCE_DIR "/fuzz/crashes").getChildFile(name).loadFileAsData(bytes)) << name;
+        EXPECT_FALSE(VexaView::readPreset(bytes.getData(), bytes.getSize(), juce::File("/p/x.json"))) << name;
+    }
+
+    // What comes before a zero byte is the whole text.
+    const auto json = presetJson("before zero", "0", kTwelve);
+    juce::MemoryBlock withZero(json.toRawUTF8(), json.getNumBytesAsUTF8());
+    withZero.append("\0\xf9\xfc[[[", 6);
+    const auto read = VexaView::readPreset(withZero.getData(), withZero.getSize(), juce::File("/p/x.json"));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->name, "before zero");
+}
+
 TEST(PresetStore, NaturalOrderAfterTheBuiltIn)
 {
     PresetFolder f;
