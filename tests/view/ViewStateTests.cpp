@@ -135,6 +135,17 @@ TEST(ViewState, RestoreValidatesPartByPart)
     }
 }
 
+TEST(ViewState, TheStateThatCrashedTheReaderIsReadSafely)
+{
+    // Found by fuzzing: a zero byte inside the stored text, followed by bytes that are not UTF-8,
+    // made JUCE's reader step past the end of the text (AddressSanitizer shows it).
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE(juce::File(QANTREL_SOURCE_DIR "/fuzz/crashes/view-state-json-nul-overread.bin").loadFileAsData(bytes));
+    RecordingView r;
+    r.view->restore(juce::String::createStringFromData(bytes.getData(), static_cast<int>(bytes.getSize())));
+    EXPECT_TRUE(r.view->tonic >= 0 && r.view->tonic <= 11);
+}
+
 TEST(ViewState, EditedOffsetsAreRestoredOnlyWhenComplete)
 {
     auto state = parse(R"({"v": 1, "src": {"type": "makam", "i": 0}, "offsets": []})");
