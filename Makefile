@@ -57,6 +57,13 @@ fuzz: setup
 	    seeds=fuzz/corpus/$$(echo $$t | tr _ -); corpus=build-fuzz/corpus/$$t; \
 	    mkdir -p $$corpus && cp -n $$seeds/* $$corpus/; \
 	    dict=; [ -f $$seeds.dict ] && dict=-dict=$$seeds.dict; \
+	    kept=$$(ls fuzz/crashes/$$(echo $$t | tr _ -)-* 2>/dev/null || true); \
+	    if [ -n "$$kept" ]; then \
+	        echo "fuzz_$$t: the inputs that once crashed it"; \
+	        ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp \
+	            build-fuzz/fuzz/fuzz_$$t -timeout=60 $$kept > build-fuzz/fuzz_$$t-kept.log 2>&1 \
+	            || { tail -n 40 build-fuzz/fuzz_$$t-kept.log; echo "fuzz_$$t failed on a kept input"; exit 1; }; \
+	    fi; \
 	    echo "fuzz_$$t: $(FUZZ_SECONDS) s"; \
 	    if ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp \
 	        build-fuzz/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -print_final_stats=1 \

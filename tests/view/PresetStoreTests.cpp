@@ -117,7 +117,8 @@ TEST(PresetStore, TheFilesThatCrashedTheReaderAreRefused)
 {
     // Found by fuzzing: brackets nested until the reader ran out of stack, and a zero byte
     // followed by bytes that are not UTF-8, which the reader stepped over and read past its end
-    // (AddressSanitizer shows the second; the text now ends at its first zero).
+    // (the text now ends at its first zero). The second over-read stays within the string's
+    // rounded allocation here; the fuzz build, which replays every kept input, shows it.
     for (const char* name : { "preset-json-deep-nesting.bin", "preset-json-nul-overread.bin" })
     {
         juce::MemoryBlock bytes;

@@ -138,7 +138,7 @@ TEST(ViewState, RestoreValidatesPartByPart)
 TEST(ViewState, TheStateThatCrashedTheReaderIsReadSafely)
 {
     // Found by fuzzing: a zero byte inside the stored text, followed by bytes that are not UTF-8,
-    // made JUCE's reader step past the end of the text (AddressSanitizer shows it).
+    // made JUCE's reader step past the end of the text (the fuzz build replays it).
     juce::MemoryBlock bytes;
     ASSERT_TRUE(juce::File(QANTREL_SOURCE_DIR "/fuzz/crashes/view-state-json-nul-overread.bin").loadFileAsData(bytes));
     RecordingView r;
