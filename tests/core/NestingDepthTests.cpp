@@ -5,15 +5,20 @@
 
 #include <string>
 
+namespace
+{
+/** A text, the depth allowed, and whether the text stays within it. */
+struct Case
+{
+    const char* name;
+    std::string text;
+    int limit;
+    bool within;
+};
+} // namespace
+
 TEST(JsonNesting, CountsOnlyBracketsOutsideStrings)
 {
-    struct Case
-    {
-        const char* name;
-        std::string text;
-        int limit;
-        bool within;
-    };
     const Case cases[] = {
         { "empty text", "", 0, true },
         { "a number", "42", 0, true },
@@ -39,13 +44,6 @@ TEST(JsonNesting, CountsOnlyBracketsOutsideStrings)
 
 TEST(XmlNesting, CountsOpenElementsOnly)
 {
-    struct Case
-    {
-        const char* name;
-        std::string text;
-        int limit;
-        bool within;
-    };
     const Case cases[] = {
         { "empty text", "", 0, true },
         { "one element at its limit", R"(<VexaHost makam="3"/>)", 1, true },
