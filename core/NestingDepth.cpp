@@ -72,7 +72,11 @@ bool xmlNestingWithin(std::string_view text, int limit)
             skipPast('>');
             continue;
         }
-        // An opening tag: its attributes up to '>' or "/>", which closes it again.
+        // An opening tag: its attributes up to '>' or "/>", which closes it again. Where JUCE's
+        // reader meets a broken attribute it reads the rest of the tag as content, so after the
+        // first element an instruction anywhere, even in what looks like a quoted value, is out.
+        if (text.find("<?", i) != std::string_view::npos)
+            return false;
         if (++depth > limit)
             return false;
         while (i < text.size() && text[i] != '>')

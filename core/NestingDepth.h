@@ -12,9 +12,10 @@ namespace vexa
 bool jsonNestingWithin(std::string_view text, int limit);
 
 /** Whether the XML text never nests elements more than `limit` deep and holds no processing
-    instruction ("<?...?>") inside an element: JUCE 7.0.5's reader loops forever on one followed by
-    text there, and no state of ours has one. Markup in quoted attribute values does not count;
-    comments and declarations open nothing, and an instruction before the root is allowed. */
+    instruction ("<?...?>") after its first element begins: JUCE 7.0.5's reader loops forever on
+    one followed by text inside an element, and no state of ours has one. Markup in quoted
+    attribute values does not count toward the depth; comments and declarations open nothing, and
+    an instruction before the root (an XML declaration) is allowed. */
 bool xmlNestingWithin(std::string_view text, int limit);
 
 /** How deep the stored JSON of settings and presets may nest; ours nests three levels. */

@@ -58,8 +58,10 @@ TEST(XmlNesting, CountsOpenElementsOnly)
         { "a lone '<' at the end", "<a><", 1, true },
         // JUCE's reader never returns from an instruction followed by text inside an element.
         { "an instruction inside an element", R"(<VexaHost makam="3"><?x?>b</VexaHost>)", 8, false },
-        { "an instruction after the root closed", R"(<a/><?x?>)", 8, true },
-        { "a '<?' in a quoted value", R"(<a x="<?x?>"/>)", 8, true },
+        { "an instruction after the root closed", R"(<a/><?x?>)", 8, false },
+        { "a '<?' in a quoted value", R"(<a x="<?x?>"/>)", 8, false },
+        { "a '<?' in a broken tag's would-be value", R"(<r><a s10;"<?x?>t"/></r>)", 8, false },
+        { "a declaration before the root", R"(<?xml version="1.0"?><a/>)", 8, true },
         { "a hundred thousand openers", [] { std::string t; for (int i = 0; i < 100000; ++i) t += "<a>"; return t; }(), 256, false },
     };
     for (const auto& c : cases)
