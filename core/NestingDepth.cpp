@@ -46,6 +46,7 @@ namespace vexa
 bool xmlNestingWithin(std::string_view text, int limit)
 {
     int depth = 0;
+    bool elementSeen = false;
     size_t i = 0;
     const auto skipPast = [&](char end) {
         while (i < text.size() && text[i] != end)
@@ -65,9 +66,7 @@ bool xmlNestingWithin(std::string_view text, int limit)
             skipPast('>');
             continue;
         }
-        if (next == '?' && depth > 0)
-            return false;
-        if (next == '!' || next == '?')
+        if (next == '!' || next == '?') // a comment or declaration; an instruction only before the root
         {
             skipPast('>');
             continue;
@@ -75,8 +74,12 @@ bool xmlNestingWithin(std::string_view text, int limit)
         // An opening tag: its attributes up to '>' or "/>", which closes it again. Where JUCE's
         // reader meets a broken attribute it reads the rest of the tag as content, so after the
         // first element an instruction anywhere, even in what looks like a quoted value, is out.
-        if (text.find("<?", i) != std::string_view::npos)
-            return false;
+        if (!elementSeen)
+        {
+            elementSeen = true;
+            if (text.find("<?", i) != std::string_view::npos)
+                return false;
+        }
         if (++depth > limit)
             return false;
         while (i < text.size() && text[i] != '>')

@@ -28,6 +28,22 @@ struct PresetFolder
     }
 };
 
+/** HOME and XDG_DATA_HOME inside the test's folder while it lives (the bin is found there). */
+struct HomeInside
+{
+    static juce::File made(const PresetFolder& f)
+    {
+        const auto home = f.root.getFile().getChildFile("home");
+        home.createDirectory();
+        return home;
+    }
+    explicit HomeInside(const PresetFolder& f) : folder(made(f)) {}
+
+    juce::File folder;
+    qtest::ScopedEnv home{ "HOME", folder.getFullPathName().toStdString() };
+    qtest::ScopedEnv data{ "XDG_DATA_HOME", folder.getChildFile(".local/share").getFullPathName().toStdString() };
+};
+
 juce::String presetJson(const juce::String& name, const juce::String& karar, const juce::String& cents,
                         const juce::String& type = "orlentis-vexa-preset", const juce::String& extra = {})
 {
@@ -352,10 +368,7 @@ TEST(PresetStore, ApplyAndDelete)
 {
     PresetFolder f;
     // The bin lives under the home folder; keep it inside the test's folder.
-    const auto home = f.root.getFile().getChildFile("home");
-    home.createDirectory();
-    const qtest::ScopedEnv homeVariable("HOME", home.getFullPathName().toStdString());
-    const qtest::ScopedEnv dataVariable("XDG_DATA_HOME", home.getChildFile(".local/share").getFullPathName().toStdString());
+    const HomeInside home(f);
 
     f.write("up.json", presetJson("Up", "2", "[0, 100, 200, 300, 400, 500, 600, 700, 800, 900, 1000, 1150]"));
     RecordingView r;
@@ -386,10 +399,7 @@ TEST(PresetStore, AFailedDeleteIsReported)
 {
     PresetFolder f;
     // No bin in this home folder: the file is deleted outright, or not at all.
-    const auto home = f.root.getFile().getChildFile("home");
-    home.createDirectory();
-    const qtest::ScopedEnv homeVariable("HOME", home.getFullPathName().toStdString());
-    const qtest::ScopedEnv dataVariable("XDG_DATA_HOME", home.getChildFile(".local/share").getFullPathName().toStdString());
+    const HomeInside home(f);
 
     f.write("keep.json", presetJson("Keep", "0", kTwelve));
     RecordingView r;
@@ -404,6 +414,6 @@ TEST(PresetStore, AFailedDeleteIsReported)
     EXPECT_EQ(names(v), juce::StringArray({ "Empty", "Keep" })) << "its card stays";
     EXPECT_TRUE(juce::File("/proc/version").existsAsFile());
     // Fonts may leave a cache in the home folder; no copy of the file may appear anywhere.
-    EXPECT_EQ(home.findChildFiles(juce::File::findFilesAndDirectories, true, "version*").size(), 0)
+    EXPECT_EQ(home.folder.findChildFiles(juce::File::findFilesAndDirectories, true, "version*").size(), 0)
         << "nothing was copied anywhere";
 }

@@ -12,14 +12,6 @@ struct TempPresets
     TempPresets() { dir.createDirectory(); }
     ~TempPresets() { root.getFile().deleteRecursively(); }
 };
-
-int makamOfTab(bool arabic, int n)
-{
-    for (int i = 0; i < vexa::kMakamCount; ++i)
-        if (vexa::isArabic(i) == arabic && n-- == 0)
-            return i;
-    return -1;
-}
 } // namespace
 
 TEST(Browser, CardsAndSelectionByTabAndSource)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VexaView.h"
+#include "core/Makam.h"
 #include "../support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,15 @@ struct RecordingView
     /** Lets every scheduled record go out. */
     void settle() { qtest::pump(std::chrono::milliseconds(400)); }
 };
+
+/** The catalogue index of the n-th makam of a family, as its tab lists them. */
+inline int makamOfTab(bool arabic, int n)
+{
+    for (int i = 0; i < vexa::kMakamCount; ++i)
+        if (vexa::isArabic(i) == arabic && n-- == 0)
+            return i;
+    return -1;
+}
 
 inline juce::var record(const char* type, std::initializer_list<std::pair<const char*, juce::var>> props)
 {

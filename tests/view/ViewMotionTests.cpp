@@ -5,18 +5,6 @@
 
 #include "core/Makam.h"
 
-namespace
-{
-/** The catalogue index of the n-th makam of a family, as its tab lists them. */
-int makamOfTab(bool arabic, int n)
-{
-    for (int i = 0; i < vexa::kMakamCount; ++i)
-        if (vexa::isArabic(i) == arabic && n-- == 0)
-            return i;
-    return -1;
-}
-} // namespace
-
 TEST(Motion, SpringAndFollowSnapExactlyOntoTheirTargets)
 {
     // From a far start, each comes to rest exactly on its target.
