@@ -33,10 +33,14 @@ bench: configure
 run: build
 	@bash tools/run.sh $(BUILD)
 
+# New memory reads as '0' digits under the address sanitizer: a reader that runs past the end of
+# a text while it meets digits (JUCE's number reader did) then runs out of its allocation, where
+# the sanitizer reports it, instead of stopping on whatever the memory held before.
+ASAN_FILL := malloc_fill_byte=48:max_malloc_fill_size=1048576
 test-asan: setup
 	cmake -S . -B $(BUILD_ASAN) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DQANTREL_SANITIZE=address
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
-	cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp ctest --output-on-failure -j $(JOBS) --timeout 1800 -LE e2e
+	cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=1:$(ASAN_FILL) LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp ctest --output-on-failure -j $(JOBS) --timeout 1800 -LE e2e
 
 test-tsan: setup
 	cmake -S . -B $(BUILD_TSAN) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DQANTREL_SANITIZE=thread
@@ -60,12 +64,12 @@ fuzz: setup
 	    kept=$$(ls fuzz/crashes/$$(echo $$t | tr _ -)-* 2>/dev/null || true); \
 	    if [ -n "$$kept" ]; then \
 	        echo "fuzz_$$t: the inputs that once crashed it"; \
-	        ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp \
+	        ASAN_OPTIONS=detect_leaks=1:$(ASAN_FILL) LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp \
 	            build-fuzz/fuzz/fuzz_$$t -timeout=60 $$kept > build-fuzz/fuzz_$$t-kept.log 2>&1 \
 	            || { tail -n 40 build-fuzz/fuzz_$$t-kept.log; echo "fuzz_$$t failed on a kept input"; exit 1; }; \
 	    fi; \
 	    echo "fuzz_$$t: $(FUZZ_SECONDS) s"; \
-	    if ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp \
+	    if ASAN_OPTIONS=detect_leaks=1:$(ASAN_FILL) LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp \
 	        build-fuzz/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -print_final_stats=1 \
 	        -artifact_prefix=build-fuzz/fuzz_$$t- $$dict $$corpus > build-fuzz/fuzz_$$t.log 2>&1; \
 	    then grep -E "^(stat::number_of_executed_units|stat::new_units_added|Done)" build-fuzz/fuzz_$$t.log; \

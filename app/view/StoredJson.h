@@ -11,10 +11,16 @@ namespace vexa
     would overflow the stack. */
 inline juce::var parseStoredJson(const juce::String& text)
 {
-    // Text decoded from a file keeps whatever follows a zero byte, unchecked, after the zero
-    // (String::createStringFromData checks UTF-8 up to the first zero only), and JUCE's reader can
-    // step over that zero into it and past the end. The text ends at its first zero.
-    const auto clean = juce::String::fromUTF8(text.toRawUTF8());
+    // JUCE's reader takes a '-' for the start of a number and reads the character after it
+    // unseen: when the '-' ends the text, that character is the text's terminating zero, and the
+    // reader goes on past it for as long as it meets digits. A '0' after the text gives it a digit
+    // to stop at. It cannot finish an unfinished text (no bracket closes on it), and a finished
+    // one is read up to its last bracket, before it.
+    //
+    // Text decoded from a file also keeps whatever follows a zero byte (unchecked: UTF-8 is
+    // checked up to the first zero only), which that over-read would reach. The text ends at its
+    // first zero, as every JUCE text function sees it anyway.
+    const auto clean = juce::String::fromUTF8(text.toRawUTF8()) + "0";
     if (!jsonNestingWithin(std::string_view(clean.toRawUTF8(), clean.getNumBytesAsUTF8()), kStoredJsonDepth))
         return {};
     return juce::JSON::parse(clean);

@@ -3,6 +3,7 @@
 
 #include "core/Makam.h"
 
+#include <cstring>
 #include <unistd.h>
 
 namespace
@@ -131,15 +132,27 @@ TEST(PresetStore, ReadRulesDecideWhichFilesAreListed)
 
 TEST(PresetStore, TheFilesThatCrashedTheReaderAreRefused)
 {
-    // Found by fuzzing: brackets nested until the reader ran out of stack, and a zero byte
-    // followed by bytes that are not UTF-8, which the reader stepped over and read past its end
-    // (the text now ends at its first zero). The second over-read stays within the string's
-    // rounded allocation here; the fuzz build, which replays every kept input, shows it.
+    // Found by fuzzing: brackets nested until the reader ran out of stack; "[-", a zero byte and
+    // digits, which the reader read past its end.
     for (const char* name : { "preset-json-deep-nesting.bin", "preset-json-nul-overread.bin" })
     {
         juce::MemoryBlock bytes;
         ASSERT_TRUE(juce::File(QANTREL_SOURCE_DIR "/fuzz/crashes").getChildFile(name).loadFileAsData(bytes)) << name;
         EXPECT_FALSE(VexaView::readPreset(bytes.getData(), bytes.getSize(), juce::File("/p/x.json"))) << name;
+    }
+
+    // A text that ends on a number's sign: the reader stepped over the terminating zero and read
+    // on while it met digits. The address-sanitizer build fills new memory with '0' (see
+    // make test-asan), so there the read runs on past the string's allocation and is reported.
+    for (const char* text : { "{\"type\": \"orlentis-vexa-preset\", \"karar\": -",
+                              "{\"type\": \"orlentis-vexa-preset\", \"karar\": 0, \"cents\": [0, -  \n",
+                              "[-" })
+        EXPECT_FALSE(VexaView::readPreset(text, std::strlen(text), juce::File("/p/x.json"))) << text;
+    {
+        const auto finished = presetJson("finished", "0", kTwelve) + "\n-";
+        const auto read = VexaView::readPreset(finished.toRawUTF8(), finished.getNumBytesAsUTF8(), juce::File("/p/x.json"));
+        ASSERT_TRUE(read) << "what follows a finished text is not read";
+        EXPECT_EQ(read->name, "finished");
     }
 
     // What comes before a zero byte is the whole text.

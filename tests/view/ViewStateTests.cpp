@@ -137,8 +137,9 @@ TEST(ViewState, RestoreValidatesPartByPart)
 
 TEST(ViewState, TheStateThatCrashedTheReaderIsReadSafely)
 {
-    // Found by fuzzing: a zero byte inside the stored text, followed by bytes that are not UTF-8,
-    // made JUCE's reader step past the end of the text (the fuzz build replays it).
+    // Found by fuzzing: a '-' and a zero byte inside the stored text, followed by digits and
+    // bytes that are not UTF-8; JUCE's reader stepped over the zero and read past the end of the
+    // text (reported in the address-sanitizer build, which fills new memory with '0').
     juce::MemoryBlock bytes;
     ASSERT_TRUE(juce::File(QANTREL_SOURCE_DIR "/fuzz/crashes/view-state-json-nul-overread.bin").loadFileAsData(bytes));
     RecordingView r;
