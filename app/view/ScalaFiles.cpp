@@ -20,7 +20,9 @@ void VexaView::loadScl(const juce::File& file)
     }
     source.kind = 1;
     source.degrees = scale->degrees;
-    source.sclName = juce::String::fromUTF8(scale->description.c_str()).trim();
+    // Copied by its bytes, with its size: JUCE counts overlong sequences ("\xC1\x81") as UTF-8,
+    // and its unsized copy takes the size from the decoded characters but copies the bytes.
+    source.sclName = juce::String::fromUTF8(scale->description.data(), static_cast<int>(scale->description.size())).trim();
     if (source.sclName.isEmpty())
         source.sclName = file.getFileNameWithoutExtension();
     rebuild();

@@ -4,6 +4,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstring>
+#include <string>
+
 namespace vexa
 {
 /** Stored JSON (a preset file, the window's saved state) read as JUCE reads it, or nothing when it
@@ -19,10 +22,14 @@ inline juce::var parseStoredJson(const juce::String& text)
     //
     // Text decoded from a file also keeps whatever follows a zero byte (unchecked: UTF-8 is
     // checked up to the first zero only), which that over-read would reach. The text ends at its
-    // first zero, as every JUCE text function sees it anyway.
-    const auto clean = juce::String::fromUTF8(text.toRawUTF8()) + "0";
-    if (!jsonNestingWithin(std::string_view(clean.toRawUTF8(), clean.getNumBytesAsUTF8()), kStoredJsonDepth))
+    // first zero, as every JUCE text function sees it anyway. Its bytes are copied as they are:
+    // they may hold overlong sequences ("\xC1\x81" for 'A') that JUCE accepts as UTF-8, and a
+    // copy that measures by decoded characters but copies bytes would write past its end.
+    const auto* raw = text.toRawUTF8();
+    std::string bytes(raw, std::strlen(raw));
+    bytes += '0';
+    if (!jsonNestingWithin(bytes, kStoredJsonDepth))
         return {};
-    return juce::JSON::parse(clean);
+    return juce::JSON::parse(juce::String(juce::CharPointer_UTF8(bytes.data()), juce::CharPointer_UTF8(bytes.data() + bytes.size())));
 }
 } // namespace vexa

@@ -4,6 +4,7 @@
 #include "core/Makam.h"
 
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 namespace
@@ -153,6 +154,17 @@ TEST(PresetStore, TheFilesThatCrashedTheReaderAreRefused)
         const auto read = VexaView::readPreset(finished.toRawUTF8(), finished.getNumBytesAsUTF8(), juce::File("/p/x.json"));
         ASSERT_TRUE(read) << "what follows a finished text is not read";
         EXPECT_EQ(read->name, "finished");
+    }
+
+    // Overlong UTF-8 ("\xC1\x81" for 'A'), which JUCE decodes: the text's copy once took its
+    // size from the decoded characters and its bytes as they are, and wrote past its end.
+    {
+        std::string overlong;
+        for (char c : presetJson(juce::String::repeatedString("@", 40), "0", kTwelve).toStdString())
+            overlong += c == '@' ? std::string("\xC1\x81") : std::string(1, c);
+        const auto read = VexaView::readPreset(overlong.data(), overlong.size(), juce::File("/p/x.json"));
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->name, juce::String::repeatedString("A", 40));
     }
 
     // What comes before a zero byte is the whole text.

@@ -146,6 +146,23 @@ TEST(ScalaFiles, BlankDescriptionTakesTheFileName)
     EXPECT_EQ(r.view->offsets[67], 500.0) << "key 67 is the octave of key 60";
 }
 
+TEST(ScalaFiles, OverlongUtf8InTheDescriptionIsReadAsJuceDecodesIt)
+{
+    // JUCE takes "\xC1\x81" for an 'A' and counts the file as UTF-8; the name once got a copy
+    // sized by decoded characters that took the bytes as they are, and wrote past its end.
+    TempFolder tmp;
+    RecordingView r;
+    const auto file = tmp / "overlong.scl";
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text += "\xC1\x81";
+    text += "\n 2\n600\n2/1\n";
+    ASSERT_TRUE(file.replaceWithData(text.data(), text.size()));
+    r.view->loadScl(file);
+    EXPECT_FALSE(r.view->toastError);
+    EXPECT_EQ(r.view->source.sclName, juce::String::repeatedString("A", 40));
+}
+
 TEST(ScalaFiles, DropAcceptsExactlyOneScalaFile)
 {
     RecordingView r;
