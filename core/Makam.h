@@ -11,6 +11,11 @@ struct Makam
     const char* name;
     std::array<double, 12> cents;
     const char* family; // "tr" or "ar"
+    /** The makam's own value for each pitch class it does not use; NaN for its degrees and for
+        every Arabic entry, whose other keys already lie on the quarter-tone grid. */
+    std::array<double, 12> accidentals;
+    /** The other value of a degree that moves by a comma with the melody; NaN where none. */
+    std::array<double, 12> alternates;
 };
 
 /** Display names and default tonic of a catalogue entry (same index as makams()). */

@@ -1,6 +1,7 @@
 #include "core/TuningTable.h"
 
 #include "core/Makam.h"
+#include "core/MakamTable.h"
 
 #include <cmath>
 
@@ -37,9 +38,7 @@ TuningTable tableFromCents(const std::array<double, 12>& cents, int tonic)
 
 TuningTable tableFromMakam(int index, int tonic)
 {
-    const auto& all = makams();
-    const size_t i = (index >= 0 && index < kMakamCount) ? static_cast<size_t>(index) : 0;
-    return tableFromCents(all[i].cents, tonic);
+    return makamTable(index, tonic, false, 0);
 }
 
 TuningTable tableFromScala(const std::vector<double>& degrees, int rootKey)

@@ -1,6 +1,7 @@
 // Engine: construction, shutdown, the port, the MPE zone and the one send primitive.
 #include "app/engine/Engine.h"
 
+#include "core/AlternatePedal.h"
 #include "core/Makam.h"
 
 namespace
@@ -27,12 +28,18 @@ Engine::Engine(juce::PropertiesFile& settingsFile, std::unique_ptr<MidiPorts> mi
         // A stored value we do not know behaves as the default, as a chosen one would.
         outputMode = stored == "mts" || stored == "mpe" ? stored : juce::String("auto");
         mpeActive = outputMode != "mts";
+        // Learning does not outlast the run that started it.
+        pedalController = vexa::parsePedal(settings.getValue("pedal", "67").toStdString());
+        if (pedalController == vexa::kPedalLearn)
+            pedalController = vexa::kDefaultPedal;
+        deliveredPedal = pedalController;
+        baseTable = liveTable;
         installLiveTable(liveTable);
         openPort();
     }
 
     registerMaster();
-    setTuning(vexa::TuningTable(liveTable), "Rast", 0);
+    setTuning(vexa::TuningTable(liveTable), "Rast", 0, 0, false);
 
     inputSelection = settings.getValue("input", "*");
     openInputs();

@@ -2,6 +2,8 @@
 
 #include "app/engine/ChannelRotator.h"
 #include "app/engine/MidiPorts.h"
+#include "core/AlternatePedal.h"
+#include "core/MakamTable.h"
 #include "core/TuningTable.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -55,8 +57,21 @@ public:
     void noteOn(int key, int velocity);
     void noteOff(int key);
 
-    /** Installs a tuning for MPE bends and publishes it to MTS-ESP when master. */
-    void setTuning(const vexa::TuningTable& table, const juce::String& name, int karar);
+    /** Installs a tuning for MPE bends and publishes it to MTS-ESP when master. `makam` names
+        the catalogue entry the table was built from (-1: none), whose alternate degrees the pedal
+        then flips; another makam or karar than before clears the flips. */
+    void setTuning(const vexa::TuningTable& table, const juce::String& name, int karar,
+                   int makam = -1, bool makamAccidentals = false);
+    /** The alternate-degree pedal: a controller number 0..119, "off" or "learn" (the next pedal
+        pressed becomes it); stored in the settings. Message thread. */
+    void setPedal(const juce::String& choice);
+    /** "off", "learn" or the controller number. Message thread. */
+    juce::String getPedal() const;
+    /** Flips pitch class `pc` to its other value when it has one (the window's alternate mark).
+        Takes the note lock; message thread. */
+    void flipPitchClass(int pc);
+    /** The pitch classes playing their alternate value; any thread. */
+    vexa::PitchClassSet getFlipped() const;
     /** "mts", "mpe" or (anything else) "auto"; stored in the settings, then applyMode(). */
     void setOutputMode(const juce::String& mode);
     /** Re-decides MPE versus plain output and performs the switch when it changes. */
@@ -81,6 +96,8 @@ public:
     juce::var devicesMsg() const;
     juce::var portMsg() const;
     juce::var mtsMsg() const;
+    juce::var flipsMsg() const;
+    juce::var pedalMsg() const;
 
     // Read-outs for the shell, the self-test and tests (message thread unless said).
     /** "master", "other-master" or "unavailable". */
@@ -136,6 +153,15 @@ private:
     void leaveMaster();
     void writeLog(const juce::String& line) const;
     void installLiveTable(const vexa::TuningTable& table); // note lock held
+    /** The alternate-degree latch: a pedal message is taken here; returns true when it was
+        the pedal's (not to be passed on). Note lock held; allocates nothing. */
+    bool takePedal(const std::uint8_t* bytes, std::size_t size);
+    /** Flips pitch class `pc` when it has an alternate and installs the played table, publishing
+        it first when MTS-ESP master. Note lock held; allocates nothing. */
+    void flipLocked(int pc);
+    /** The table the view sent with the flipped degrees moved to their alternates. */
+    void installPlayedTable(); // note lock held
+    void deliverLatch();       // message thread: flips and a learnt pedal to the view
     /** Devices named like the application's own port, never opened nor listed. */
     static bool isOwnPort(const juce::String& deviceName);
 
@@ -163,8 +189,21 @@ private:
     std::vector<PendingNote> pendingNotes; // guarded by queueLock
     std::vector<PendingNote> deliveringNotes; // message thread only
 
+    // The alternate-degree latch, guarded by noteLock.
+    vexa::TuningTable baseTable{};              // the table the view sent, without flips
+    std::array<double, 12> alternateShift{};     // per pitch class, what a flip adds
+    vexa::PitchClassSet flipped = 0;
+    int pedalController = vexa::kDefaultPedal;   // vexa::kPedalOff, kPedalLearn or 0..119
+    bool pedalDown = false;
+    bool publishing = false;                     // MTS-ESP master: flips are published too
+    int latchMakam = -1, latchKarar = -1;        // what the flips belong to
+    vexa::PitchClassSet deliveredFlips = 0;      // message thread: last sent to the view
+    int deliveredPedal = vexa::kDefaultPedal;                    // message thread: last stored and sent
+
     bool shutDown = false;
     vexa::TuningTable tuning;
     juce::String scaleName = "Rast";
     int karar = 0;
+    int tuningMakam = -1;
+    bool tuningAccidentals = false;
 };

@@ -132,6 +132,9 @@ void Engine::handleInput(std::array<bool, 128>* held, const juce::MidiMessage& m
     const auto channelSize = std::min<std::size_t>(size, 3);
     std::copy(data, data + channelSize, bytes);
 
+    if (takePedal(bytes, channelSize))
+        return;
+
     if ((status & 0xF0) == 0xA0 && mpeActive)
     {
         // Polyphonic pressure follows its key to the member channel and note it sounds on.

@@ -1,6 +1,7 @@
 // Engine: the MTS-ESP master role, tunings, the output mode and the timer.
 #include "app/engine/Engine.h"
 
+#include "core/Makam.h"
 #include "core/mts/MtsLibrary.h"
 #include "core/mts/libMTSMaster.h"
 
@@ -24,26 +25,40 @@ void Engine::registerMaster()
 
 void Engine::leaveMaster()
 {
+    {
+        std::lock_guard lock(noteLock);
+        publishing = false;
+    }
     if (mtsState == "master")
         vexa::mts::MTS_DeregisterMaster();
     mtsState = "unavailable";
 }
 
-void Engine::setTuning(const vexa::TuningTable& table, const juce::String& name, int tonic)
+void Engine::setTuning(const vexa::TuningTable& table, const juce::String& name, int tonic,
+                       int makam, bool makamAccidentals)
 {
     tuning = table;
     scaleName = name;
     karar = tonic;
+    tuningMakam = makam >= 0 && makam < vexa::kMakamCount ? makam : -1;
+    tuningAccidentals = makamAccidentals;
+    const auto shifts = tuningMakam >= 0 ? vexa::alternateShifts(tuningMakam, tonic, makamAccidentals)
+                                         : std::array<double, 12>{};
     {
         std::lock_guard lock(noteLock);
-        installLiveTable(table);
+        // Flips belong to a makam on a karar; edits of its cents keep them.
+        if (tuningMakam != latchMakam || tonic != latchKarar)
+            flipped = 0;
+        latchMakam = tuningMakam;
+        latchKarar = tonic;
+        alternateShift = shifts;
+        baseTable = table;
+        publishing = mtsState == "master";
+        installPlayedTable();
     }
     if (mtsState == "master")
-    {
-        const auto hz = vexa::keyFrequenciesHz(table);
-        vexa::mts::MTS_SetNoteTunings(hz.data());
         vexa::mts::MTS_SetScaleName(name.toRawUTF8());
-    }
+    deliverLatch();
 }
 
 int Engine::mtsClients() const
@@ -79,6 +94,7 @@ void Engine::applyMode()
 void Engine::timerCallback()
 {
     deliverNotes();
+    deliverLatch();
 
     // Another master has gone: take over and publish what the view last sent.
     if (mtsState == "other-master" && vexa::mts::MTS_CanRegisterMaster() && vexa::mts::MTS_RegisterMaster())
@@ -87,7 +103,7 @@ void Engine::timerCallback()
         writeLog("mts: master (took over)");
         const auto table = tuning;
         const auto name = scaleName;
-        setTuning(table, name, karar);
+        setTuning(table, name, karar, tuningMakam, tuningAccidentals);
         lastClients = -1;
     }
 

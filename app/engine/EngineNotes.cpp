@@ -46,6 +46,10 @@ void Engine::noteOnLocked(int key, int velocity)
     const int vel = std::clamp(velocity, 1, 127);
     const int k = key & 0x7F;
 
+    // The pedal held: this key's degree moves to its other value before it sounds.
+    if (pedalDown && alternateShift[static_cast<std::size_t>(k % 12)] != 0.0)
+        flipLocked(k % 12);
+
     if (!mpeActive)
     {
         send3(0x90, k, vel);

@@ -59,6 +59,11 @@ void Engine::handleUi(const juce::var& record)
             put(answer, "state", stored.isNotEmpty() ? vexa::parseStoredJson(stored) : juce::var());
             toView(answer);
         }
+        // The alternate-degree pedal and flips, after the state the window restores first.
+        if (toView)
+            toView(pedalMsg());
+        if (toView)
+            toView(flipsMsg());
     }
     else if (type == "setTuning")
     {
@@ -75,11 +80,13 @@ void Engine::handleUi(const juce::var& record)
         }
         const auto name = propertyOr(record, "name", "").toString();
         const int tonic = std::clamp(intOf(propertyOr(record, "karar", 0), 0), 0, 11);
+        const int makam = intOf(propertyOr(record, "makam", -1), -1);
+        const bool accidentals = static_cast<bool>(propertyOr(record, "accidentals", false));
 
         writeLog("ui: setTuning '" + name + "' karar=" + juce::String(tonic) + " key64="
                  + juce::String(table[64], 3) + (selfTestLock ? " (ignored: self-test lock)" : ""));
         if (!selfTestLock)
-            setTuning(table, name, tonic);
+            setTuning(table, name, tonic, makam, accidentals);
     }
     else if (type == "selectInput")
     {
@@ -94,6 +101,15 @@ void Engine::handleUi(const juce::var& record)
         setOutputMode(propertyOr(record, "mode", "mts").toString());
         if (toView)
             toView(portMsg());
+    }
+    else if (type == "setPedal")
+    {
+        setPedal(propertyOr(record, "pedal", "67").toString());
+    }
+    else if (type == "flip")
+    {
+        flipPitchClass(std::clamp(intOf(propertyOr(record, "pc", 0), 0), 0, 11));
+        deliverLatch();
     }
     else if (type == "noteOn")
     {
@@ -157,6 +173,20 @@ juce::var Engine::portMsg() const
     put(record, "name", name);
     put(record, "mode", outputMode);
     put(record, "active", mpe ? "mpe" : "mts");
+    return record;
+}
+
+juce::var Engine::flipsMsg() const
+{
+    auto record = makeRecord("flips");
+    put(record, "set", static_cast<int>(getFlipped()));
+    return record;
+}
+
+juce::var Engine::pedalMsg() const
+{
+    auto record = makeRecord("pedal");
+    put(record, "pedal", getPedal());
     return record;
 }
 

@@ -147,7 +147,7 @@ void VexaApp::startSelftest()
     engine->onSent = [](const std::vector<std::uint8_t>& bytes) { selftestLog(portLine(bytes)); };
 
     const auto table = vexa::tableFromMakam(0, 0);
-    engine->setTuning(table, "Rast", 0);
+    engine->setTuning(table, "Rast", 0, 0, false);
     engine->selfTestLock = true;
 
     selftestLog(juce::String("output port: ")

@@ -41,6 +41,26 @@ int VexaView::keyAt(juce::Point<float> p) const
     return -1;
 }
 
+juce::Rectangle<float> VexaView::alternateMarkRect(int pc) const
+{
+    const auto r = keyRect(pc);
+    if (r.isEmpty())
+        return {};
+    // At the top of the key, on its centre line, which no black key covers.
+    return { r.getCentreX() - 9.0f, r.getY() + 1.0f, 18.0f, 13.0f };
+}
+
+int VexaView::alternateMarkAt(juce::Point<float> p) const
+{
+    const auto set = alternates();
+    const int base = 12 * octave + 12;
+    for (int pc = 0; pc < 12; ++pc)
+        if ((set & vexa::pitchClassBit(pc)) != 0 && base + pc >= 0 && base + pc <= 127
+            && alternateMarkRect(pc).contains(p))
+            return pc;
+    return -1;
+}
+
 int VexaView::squareAt(juce::Point<float> p) const
 {
     for (size_t j = 0; j < kararRects.size(); ++j)

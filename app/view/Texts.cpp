@@ -105,6 +105,24 @@ const std::array<TextRow, kTextCount> kStrings = { {
     { "menuLang", "Language", "Dil" },
     { "menuAbout", "About Qantrel", "Qantrel hakkında" },
     { "about", "Qantrel %1", "Qantrel %1" },
+
+    // Accidentals and the alternate-degree pedal
+    { "menuAcc", "Accidentals", "Arızalar" },
+    { "accEqual", "Equal-tempered", "Eşit aralıklı" },
+    { "accMakam", "The makam's", "Makamın kendi arızaları" },
+    { "accSet", "Accidentals: %1", "Arızalar: %1" },
+    { "menuPedal", "Alternate-degree pedal", "Değişken perde pedalı" },
+    { "pedalOff", "Off", "Kapalı" },
+    { "pedalSustain", "CC 64 · sustain", "CC 64 · sustain" },
+    { "pedalSostenuto", "CC 66 · sostenuto", "CC 66 · sostenuto" },
+    { "pedalSoft", "CC 67 · soft (left pedal)", "CC 67 · soft (sol pedal)" },
+    { "pedalCc", "CC %1", "CC %1" },
+    { "pedalLearn", "Learn: press the pedal", "Öğren: pedala basın" },
+    { "pedalLearning", "Press the pedal to use", "Kullanılacak pedala basın" },
+    { "pedalLearnt", "Alternate-degree pedal: CC %1", "Değişken perde pedalı: CC %1" },
+    { "altTag", "alternate", "değişken" },
+    { "altTip", "Alternate degree: click, or hold the pedal and play the key, to switch",
+      "Değişken perde: geçmek için tıklayın ya da pedala basılıyken tuşa basın" },
 } };
 
 const std::array<const char*, 12> kSolf = { "Do", "Do#", "Re",   "Re#", "Mi",  "Fa",

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/MakamTable.h"
 #include "core/TuningTable.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -82,6 +83,20 @@ public:
     void setOffset(double v);
     void setLanguage(const juce::String& l);
     void setOutputMode(const juce::String& m);
+    /** The keys outside a makam: at twelve-tone pitch (false) or at the makam's accidentals. */
+    void setAccidentals(bool makams);
+    /** The alternate-degree pedal: "off", "learn" or a controller number; kept by the Engine. */
+    void setPedal(const juce::String& choice);
+    /** Asks the Engine to flip pitch class `pc` to its other value (the key's alternate mark). */
+    void flip(int pc);
+    /** The pitch classes of the current tuning that have an alternate value. */
+    vexa::PitchClassSet alternates() const;
+    /** What key `k` plays: its offset with a flipped degree at its alternate. */
+    double playedOffset(int k) const;
+    /** Pitch class of the alternate mark under `p` in the shown octave, or -1. */
+    int alternateMarkAt(juce::Point<float> p) const;
+    /** Where the alternate mark of pitch class `pc` of the shown octave is drawn. */
+    juce::Rectangle<float> alternateMarkRect(int pc) const;
     void press(int key, int velocity, bool fromEngine);
     void release(int key, bool fromEngine);
     /** A tuning change (true) or a view change (false): schedules the records once live. */
@@ -222,6 +237,10 @@ public:
     int mtsClientCount = 0;
     juce::String outputMode = "auto";
     juce::String activeMode = "mts";
+    bool makamAccidentals = false;
+    vexa::PitchClassSet flipped = 0;      // as the Engine last reported
+    std::array<double, 12> alternateShift{}; // per pitch class, what a flip adds
+    juce::String pedal = "67";
     juce::var devices;
     juce::StringArray inputIds;
     std::array<int, 128> heldCount{};

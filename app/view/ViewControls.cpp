@@ -15,11 +15,11 @@ void VexaView::connectControls()
     };
     stepDownButton.onClick = [this] {
         commitTypedCents();
-        setOffset(offsets[static_cast<size_t>(selectedKey)] - step());
+        setOffset(playedOffset(selectedKey) - step());
     };
     stepUpButton.onClick = [this] {
         commitTypedCents();
-        setOffset(offsets[static_cast<size_t>(selectedKey)] + step());
+        setOffset(playedOffset(selectedKey) + step());
     };
     resetButton.onClick = [this] {
         commitTypedCents();

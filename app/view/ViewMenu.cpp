@@ -20,6 +20,25 @@ void VexaView::showAppMenu()
     languages.addItem(juce::String::fromUTF8("T\xC3\xBCrk\xC3\xA7" "e"), true, language == "tr",
                       [this] { setLanguage("tr"); });
 
+    juce::PopupMenu accidentals;
+    accidentals.addItem(t("accEqual"), true, !makamAccidentals, [this] { setAccidentals(false); });
+    accidentals.addItem(t("accMakam"), true, makamAccidentals, [this] { setAccidentals(true); });
+
+    juce::PopupMenu pedals;
+    pedals.addItem(t("pedalOff"), true, pedal == "off", [this] { setPedal("off"); });
+    bool listed = pedal == "off" || pedal == "learn";
+    for (const auto& [number, key] : { std::pair<int, const char*>{ 64, "pedalSustain" },
+                                       std::pair<int, const char*>{ 66, "pedalSostenuto" },
+                                       std::pair<int, const char*>{ 67, "pedalSoft" } })
+    {
+        const auto choice = juce::String(number);
+        listed = listed || pedal == choice;
+        pedals.addItem(t(key), true, pedal == choice, [this, choice] { setPedal(choice); });
+    }
+    if (!listed)
+        pedals.addItem(t("pedalCc", pedal), true, true, [] {});
+    pedals.addItem(t("pedalLearn"), true, pedal == "learn", [this] { setPedal("learn"); });
+
     const auto openSite = [] { juce::URL(kProductSite).launchInDefaultBrowser(); };
     juce::PopupMenu menu;
     menu.setLookAndFeel(&getLookAndFeel());
@@ -30,6 +49,9 @@ void VexaView::showAppMenu()
     menu.addItem(t("menuAbout"), [this] { toast(t("about", runningVersion()), false); });
     menu.addSeparator();
     menu.addSubMenu(t("menuLang"), languages);
+    menu.addSeparator();
+    menu.addSubMenu(t("menuAcc"), accidentals);
+    menu.addSubMenu(t("menuPedal"), pedals);
 
     const auto area = juce::Rectangle<float>(menuRect.getRight() - 252.0f, menuRect.getY(), 256.0f, menuRect.getHeight());
     const auto screen = localAreaToGlobal(area).toNearestInt();

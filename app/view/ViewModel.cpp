@@ -64,9 +64,11 @@ void VexaView::rebuild()
             offsets = vexa::tableFromCents(presetCents, tonic);
             break;
         default:
-            offsets = vexa::tableFromMakam(source.makam, tonic);
+            offsets = vexa::makamTable(source.makam, tonic, makamAccidentals, 0);
             break;
     }
+    alternateShift = source.kind == 0 ? vexa::alternateShifts(source.makam, tonic, makamAccidentals)
+                                      : std::array<double, 12>{};
     updateEditor();
     changed(true);
     startMotion();
@@ -76,9 +78,13 @@ void VexaView::selectMakam(int index)
 {
     if (index < 0 || index >= vexa::kMakamCount)
         return;
+    // Flips belong to a makam on a karar; the Engine clears its own when the tuning arrives.
+    const int karar = vexa::kNames[static_cast<size_t>(index)].defaultTonic;
+    if (source.kind != 0 || source.makam != index || tonic != karar)
+        flipped = 0;
     source.kind = 0;
     source.makam = index;
-    tonic = vexa::kNames[static_cast<size_t>(index)].defaultTonic;
+    tonic = karar;
     const int familyTab = vexa::isArabic(index) ? 1 : 0;
     if (tab != familyTab)
         showTab(familyTab);
@@ -88,6 +94,8 @@ void VexaView::selectMakam(int index)
 
 void VexaView::setTonic(int t)
 {
+    if (juce::jlimit(0, 11, t) != tonic)
+        flipped = 0;
     tonic = juce::jlimit(0, 11, t);
     if (source.kind == 1)
         changed(false);
@@ -134,7 +142,8 @@ void VexaView::setOffset(double v)
         updateEditor();
         return;
     }
-    const double c = juce::jlimit(-4800.0, 4800.0, v);
+    // The field and the step buttons show what the key plays; a flipped degree keeps its flip.
+    const double c = juce::jlimit(-4800.0, 4800.0, v) - (playedOffset(selectedKey) - offsets[static_cast<size_t>(selectedKey)]);
     const double delta = c - offsets[static_cast<size_t>(selectedKey)];
     if (allOctavesToggle.getToggleState())
     {
@@ -167,6 +176,57 @@ void VexaView::setOutputMode(const juce::String& m)
     send(makeRecord("setOutputMode", { { "mode", m } }));
     const auto label = m == "auto" ? t("auto") : m == "mts" ? juce::String("MTS-ESP") : juce::String("MPE");
     toast(t("modeSet", label), false);
+}
+
+void VexaView::setAccidentals(bool makams)
+{
+    if (makams == makamAccidentals)
+        return;
+    makamAccidentals = makams;
+    if (source.kind == 0)
+    {
+        // Only the keys outside the makam move: edits of its degrees stay.
+        const auto& m = vexa::makams()[static_cast<size_t>(source.makam)];
+        const auto table = vexa::makamTable(source.makam, tonic, makamAccidentals, 0);
+        for (int k = 0; k < 128; ++k)
+            if (std::isnan(m.cents[static_cast<size_t>(((k - tonic) % 12 + 12) % 12)]))
+                offsets[static_cast<size_t>(k)] = table[static_cast<size_t>(k)];
+        alternateShift = vexa::alternateShifts(source.makam, tonic, makamAccidentals);
+        updateEditor();
+        startMotion();
+    }
+    changed(true);
+    toast(t("accSet", t(makams ? "accMakam" : "accEqual")), false);
+    repaint();
+}
+
+void VexaView::setPedal(const juce::String& choice)
+{
+    send(makeRecord("setPedal", { { "pedal", choice } }));
+    if (choice == "learn")
+        toast(t("pedalLearning"), false);
+}
+
+void VexaView::flip(int pc)
+{
+    if ((alternates() & vexa::pitchClassBit(pc)) == 0)
+        return;
+    // Typing waits for its delay: the Engine must have the edit before the flip lands on it.
+    flushPending();
+    send(makeRecord("flip", { { "pc", ((pc % 12) + 12) % 12 } }));
+}
+
+vexa::PitchClassSet VexaView::alternates() const
+{
+    return source.kind == 0 ? vexa::alternatePitchClasses(source.makam, tonic) : 0;
+}
+
+double VexaView::playedOffset(int k) const
+{
+    const auto i = static_cast<size_t>(juce::jlimit(0, 127, k));
+    if ((flipped & vexa::pitchClassBit(k)) == 0)
+        return offsets[i];
+    return offsets[i] + alternateShift[i % 12];
 }
 
 void VexaView::press(int key, int velocity, bool fromEngine)
@@ -208,7 +268,7 @@ void VexaView::updateEditor()
 {
     if (!centsEditor.hasKeyboardFocus(true))
     {
-        auto text = juce::String(offsets[static_cast<size_t>(selectedKey)], 2);
+        auto text = juce::String(playedOffset(selectedKey), 2);
         if (language == "tr")
             text = text.replaceCharacter('.', ',');
         centsEditor.setText(text, juce::dontSendNotification);
@@ -260,6 +320,21 @@ void VexaView::receive(const juce::var& record)
         mtsStatus = record["status"].toString();
         mtsClientCount = vexa::integerIn(record["clients"], 0, std::numeric_limits<int>::max()).value_or(0);
         repaint(statusArea);
+    }
+    else if (type == "flips")
+    {
+        const auto set = vexa::integerIn(record["set"], 0, vexa::kAllPitchClasses);
+        flipped = static_cast<vexa::PitchClassSet>(set.value_or(0) & alternates());
+        updateEditor();
+        startMotion();
+        repaint();
+    }
+    else if (type == "pedal")
+    {
+        const auto choice = record["pedal"].toString();
+        if (pedal == "learn" && choice != "learn" && choice != "off")
+            toast(t("pedalLearnt", choice), false);
+        pedal = choice;
     }
     else if (type == "note")
     {
@@ -337,7 +412,9 @@ void VexaView::sendTuning()
         values.add(v);
     send(makeRecord("setTuning", { { "offsets", values },
                                    { "name", tuningName() },
-                                   { "karar", source.kind == 1 ? 0 : tonic } }));
+                                   { "karar", source.kind == 1 ? 0 : tonic },
+                                   { "makam", source.kind == 0 ? source.makam : -1 },
+                                   { "accidentals", makamAccidentals } }));
 }
 
 void VexaView::sendState()

@@ -72,7 +72,7 @@ void VexaView::frame(double now)
     bool moved = false;
 
     for (size_t k = 0; k < 128; ++k)
-        moved |= motion::follow(shownCents[k], finiteOrZero(offsets[k]), dt, kCentsTau, kCentsSnap);
+        moved |= motion::follow(shownCents[k], finiteOrZero(playedOffset(static_cast<int>(k))), dt, kCentsTau, kCentsSnap);
 
     if (const auto& tr = tabRects[static_cast<size_t>(juce::jlimit(0, 2, tab))]; tr.getWidth() > 0.0f)
     {
@@ -177,7 +177,7 @@ bool VexaView::motionAtRest() const
 {
     for (size_t k = 0; k < 128; ++k)
     {
-        if (shownCents[k] != finiteOrZero(offsets[k]))
+        if (shownCents[k] != finiteOrZero(playedOffset(static_cast<int>(k))))
             return false;
         if (heldCount[k] == 0 && glow[k] != 0.0f)
             return false;

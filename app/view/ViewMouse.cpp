@@ -61,6 +61,8 @@ void VexaView::mouseDown(const juce::MouseEvent& e)
     }
     if (const int j = squareAt(p); j >= 0)
         return setTonic(j);
+    if (const int pc = alternateMarkAt(p); pc >= 0)
+        return flip(pc);
     if (const int k = keyAt(p); k >= 0)
     {
         mouseKey = k;
@@ -139,7 +141,7 @@ void VexaView::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelD
 bool VexaView::keyPressed(const juce::KeyPress& key)
 {
     const int code = key.getKeyCode();
-    const double value = offsets[static_cast<size_t>(selectedKey)];
+    const double value = playedOffset(selectedKey);
     if (code == juce::KeyPress::leftKey)
         selectKey(selectedKey - 1);
     else if (code == juce::KeyPress::rightKey)

@@ -218,7 +218,7 @@ void VexaView::paintOctave(juce::Graphics& g, int o, float dx, float alpha)
             const float hv = o == octave ? keyHover[static_cast<size_t>(pc)] : 0.0f;
             const float gl = glow[static_cast<size_t>(n)];
             const float v = shownCents[static_cast<size_t>(n)];
-            const double e = offsets[static_cast<size_t>(n)];
+            const double e = playedOffset(n);
             const bool edited = std::abs(e) > 0.005;
             const float corner = black ? 4.0f : 6.0f;
             const auto body = keyBody(r, corner);
@@ -255,6 +255,23 @@ void VexaView::paintOctave(juce::Graphics& g, int o, float dx, float alpha)
             {
                 g.setColour(black ? vp::accent : vp::accentInk);
                 g.strokePath(keyBody({ x + 1.5f, y + 1.5f, w - 3.0f, h - 3.0f }, corner - 1.0f), juce::PathStrokeType(1.5f));
+            }
+
+            if ((alternates() & vexa::pitchClassBit(pc)) != 0)
+            {
+                // The alternate mark: a ring, filled while the degree plays its other value.
+                const auto m = alternateMarkRect(pc);
+                const float d = 7.0f;
+                const juce::Rectangle<float> dot{ m.getCentreX() - d / 2.0f, m.getCentreY() - d / 2.0f, d, d };
+                const bool on = (flipped & vexa::pitchClassBit(pc)) != 0;
+                const auto ink = black ? vp::accent : vp::accentInk;
+                if (on)
+                {
+                    g.setColour(ink);
+                    g.fillEllipse(dot);
+                }
+                g.setColour(on ? ink : (black ? vp::muted : vp::greyOnKey));
+                g.drawEllipse(dot, 1.2f);
             }
 
             const bool tonicDot = pc == tonic && source.kind != 1;

@@ -20,7 +20,7 @@ void VexaView::paintEditor(juce::Graphics& g)
     const auto E = editorArea.toFloat();
     const float ix = E.getX() + 18.0f, iw = std::max(0.0f, E.getWidth() - 36.0f), ih = std::max(0.0f, E.getHeight() - 28.0f);
     const int n = selectedKey, pc = n % 12;
-    const double value = offsets[static_cast<size_t>(n)];
+    const double value = playedOffset(n);
     const bool edited = std::abs(value) > 0.005;
 
     g.setColour(vp::card);
@@ -44,12 +44,22 @@ void VexaView::paintEditor(juce::Graphics& g)
     g.drawText(sharp(vexa::kLetters[static_cast<size_t>(pc)]) + juce::String(n / 12 - 1),
                juce::Rectangle<float>(x1, E.getY() + 14.0f, 60.0f, h1), juce::Justification::centredLeft, false);
 
+    if ((flipped & vexa::pitchClassBit(pc)) != 0)
+    {
+        g.setColour(vp::accentHi);
+        g.setFont(vp::font(11.5f, vp::Weight::medium));
+        g.drawText(t("altTag"), juce::Rectangle<float>(ix, E.getY() + 14.0f, iw, h1),
+                   juce::Justification::centredRight, false);
+    }
+
     const float y2 = E.getY() + 14.0f + h1, h2 = std::max(0.0f, std::min(28.0f, ih - h1));
     const juce::Rectangle<float> row2{ ix, y2, iw, h2 };
     g.setColour(edited ? vp::accentHi : vp::text);
     g.setFont(vp::font(21.0f, vp::Weight::mono));
     g.drawText(fmt2(value) + juce::String::fromUTF8(" \xC2\xA2"), row2, juce::Justification::centredLeft, false);
-    auto hz = juce::String(vexa::keyFrequencyHz(offsets, n), 2);
+    auto played = offsets;
+    played[static_cast<size_t>(n)] = value;
+    auto hz = juce::String(vexa::keyFrequencyHz(played, n), 2);
     if (language == "tr")
         hz = hz.replaceCharacter('.', ',');
     g.setColour(vp::faint);

@@ -74,7 +74,8 @@ juce::var VexaView::stateVar() const
                     { "oct", octave },
                     { "all", allOctavesToggle.getToggleState() },
                     { "offsets", numbers(offsets.data(), offsets.size()) },
-                    { "lang", language } });
+                    { "lang", language },
+                    { "acc", makamAccidentals } });
 }
 
 void VexaView::restore(const juce::var& stored)
@@ -123,6 +124,8 @@ void VexaView::restore(const juce::var& stored)
 
     if (const auto v = vexa::integerIn(s["tonic"], 0, 11))
         tonic = *v;
+    // A state saved before the setting existed plays as it did: equal-tempered.
+    makamAccidentals = s["acc"].isBool() && static_cast<bool>(s["acc"]);
     if (const auto v = vexa::integerIn(s["oct"], -1, 8))
         octave = *v;
     previousOctave = octave;

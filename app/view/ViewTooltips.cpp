@@ -25,6 +25,9 @@ juce::String VexaView::tooltipAt(juce::Point<float> p) const
     if (portStatus == "error" && portTextRect.contains(p))
         return t("portErrorTip", portName);
 
+    if (alternateMarkAt(p) >= 0)
+        return t("altTip");
+
     const int c = cardAt(p);
     if (c < 0)
         return {};

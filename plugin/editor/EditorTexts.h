@@ -46,6 +46,17 @@ inline constexpr Text followingNote{"Following the Qantrel app: set makams and c
 inline constexpr Text scalaNote{"Scala: the karar key plays degree 1, each next key the next degree",
                                 "Scala: karar tuşu 1. derece, sonraki tuşlar sıradaki dereceler"};
 
+inline constexpr Text accidentalsEqual{"ET keys", "Eşit tuşlar"};
+inline constexpr Text accidentalsMakam{"Makam keys", "Makam tuşları"};
+inline constexpr Text accidentalsTip{
+    "Accidentals: the five keys outside the makam at equal temperament, or at the makam's own accidentals",
+    "Arızalar: makam dışındaki beş tuş eşit aralıklı ya da makamın kendi arızalarında"};
+inline constexpr Text pedalOff{"No pedal", "Pedal yok"};
+inline constexpr Text pedalLearn{"Learn", "Öğren"};
+inline constexpr Text pedalTip{
+    "Alternate-degree pedal: hold it and play a key to switch that degree to its other value (click a key's ring too)",
+    "Değişken perde pedalı: basılıyken çalınan tuşun perdesi öbür değerine geçer (tuşun halkasına tıklamak da olur)"};
+
 // Texts that name the instrument formats of the running platform ("VST3", "VST3/LV2", ...).
 
 /** "Scan VST3" / "VST3 tara", with every format joined by "/". */

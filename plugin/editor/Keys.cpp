@@ -22,15 +22,51 @@ juce::String centsText(double cents)
 }
 } // namespace
 
-void VexaHostEditor::Keys::paint(juce::Graphics& g)
+juce::Rectangle<float> VexaHostEditor::Keys::keyArea(int pc) const
 {
     const float width = static_cast<float>(getWidth());
     const float height = static_cast<float>(getHeight());
     const float d = width / 7.0f;
+    for (int n = 0; n < 7; ++n)
+        if (kWhitePitchClasses[n] == pc)
+            return {static_cast<float>(n) * d + 2.0f, 0.0f, std::max(0.0f, d - 4.0f), height};
+    const float blackW = 0.62f * d, blackH = 0.58f * height;
+    for (int i = 0; i < 5; ++i)
+        if (kBlackPitchClasses[i] == pc)
+        {
+            const float boundary = static_cast<float>(kBlackAfterWhite[i] + 1) * d;
+            return {boundary - blackW / 2.0f, 0.0f, blackW, blackH};
+        }
+    return {};
+}
+
+juce::Rectangle<float> VexaHostEditor::Keys::ringArea(int pc) const
+{
+    // At the top of the key, on its centre line, which no black key covers.
+    const auto key = keyArea(pc);
+    return {key.getCentreX() - 9.0f, key.getY() + 3.0f, 18.0f, 14.0f};
+}
+
+void VexaHostEditor::Keys::mouseDown(const juce::MouseEvent& e)
+{
+    const auto set = processor.alternates();
+    for (int pc = 0; pc < 12; ++pc)
+        if ((set & vexa::pitchClassBit(pc)) != 0 && ringArea(pc).contains(e.position))
+        {
+            processor.flipPitchClass(pc);
+            return;
+        }
+}
+
+void VexaHostEditor::Keys::paint(juce::Graphics& g)
+{
+    const auto played = processor.latch.played(processor.table);
+    const auto alternates = processor.alternates();
+    const auto flipped = processor.latch.flipped.load();
 
     const auto label = [&](juce::Rectangle<float> key, int pc, bool white)
     {
-        const double cents = processor.table[static_cast<size_t>(60 + pc)];
+        const double cents = played[static_cast<size_t>(60 + pc)];
         const bool lit = (std::isfinite(cents) && std::lround(cents) != 0) || pc == processor.tonic;
 
         const auto valueBox = key.withTrimmedTop(std::max(0.0f, key.getHeight() - (white ? 26.0f : 22.0f)));
@@ -49,22 +85,36 @@ void VexaHostEditor::Keys::paint(juce::Graphics& g)
             g.setColour(vp::accent);
             g.fillEllipse(key.getCentreX() - 3.0f, nameBox.getY() - 10.0f, 6.0f, 6.0f);
         }
+
+        if ((alternates & vexa::pitchClassBit(pc)) != 0)
+        {
+            const auto ring = ringArea(pc);
+            const juce::Rectangle<float> dot{ring.getCentreX() - 3.5f, ring.getCentreY() - 3.5f, 7.0f, 7.0f};
+            const bool on = (flipped & vexa::pitchClassBit(pc)) != 0;
+            const auto ink = white ? vp::accentInk : vp::accent;
+            if (on)
+            {
+                g.setColour(ink);
+                g.fillEllipse(dot);
+            }
+            g.setColour(on ? ink : (white ? vp::faint : vp::muted));
+            g.drawEllipse(dot, 1.2f);
+        }
     };
 
+    const float height = static_cast<float>(getHeight());
     for (int n = 0; n < 7; ++n)
     {
-        const juce::Rectangle<float> key(static_cast<float>(n) * d + 2.0f, 0.0f, std::max(0.0f, d - 4.0f), height);
+        const auto key = keyArea(kWhitePitchClasses[n]);
         g.setGradientFill(juce::ColourGradient(vp::keyWhite, 0.0f, 0.0f, vp::keyWhiteDk, 0.0f, height, false));
         g.fillRoundedRectangle(key, 8.0f);
         label(key, kWhitePitchClasses[n], true);
     }
 
-    const float blackW = 0.62f * d, blackH = 0.58f * height;
     for (int i = 0; i < 5; ++i)
     {
-        const float boundary = static_cast<float>(kBlackAfterWhite[i] + 1) * d;
-        const juce::Rectangle<float> key(boundary - blackW / 2.0f, 0.0f, blackW, blackH);
-        g.setGradientFill(juce::ColourGradient(vp::keyBlack, 0.0f, 0.0f, vp::keyBlackDk, 0.0f, blackH, false));
+        const auto key = keyArea(kBlackPitchClasses[i]);
+        g.setGradientFill(juce::ColourGradient(vp::keyBlack, 0.0f, 0.0f, vp::keyBlackDk, 0.0f, key.getHeight(), false));
         g.fillRoundedRectangle(key, 6.0f);
         label(key, kBlackPitchClasses[i], false);
     }

@@ -44,7 +44,7 @@ VexaHostEditor::VexaHostEditor(VexaHostProcessor& processorToEdit)
     for (juce::Component* c : std::initializer_list<juce::Component*>{
              &chooseButton, &editorButton, &syncButton, &sclButton, &calibrateButton, &makamBox,
              &tonicBox, &voicesBox, &bendBox, &mtsToggle, &keys, &scanButton, &loadButton,
-             &closeButton, &enButton, &trButton})
+             &closeButton, &enButton, &trButton, &accidentalsBox, &pedalBox})
         addAndMakeVisible(c);
 
     chooseButton.onClick = [this] { showBrowser(true); };
@@ -80,6 +80,21 @@ VexaHostEditor::VexaHostEditor(VexaHostProcessor& processorToEdit)
             hostProcessor.setBendRange(kBends[static_cast<size_t>(id - 1)]);
     };
     mtsToggle.onClick = [this] { hostProcessor.setMts(mtsToggle.getToggleState()); };
+    accidentalsBox.onChange = [this]
+    {
+        if (const int id = accidentalsBox.getSelectedId(); id > 0)
+            hostProcessor.setAccidentals(id == 2);
+    };
+    pedalBox.onChange = [this]
+    {
+        const int id = pedalBox.getSelectedId();
+        if (id == 1)
+            hostProcessor.setPedal(vexa::kPedalOff);
+        else if (id == 2)
+            hostProcessor.setPedal(vexa::kPedalLearn);
+        else if (id >= 3 && id < 3 + static_cast<int>(kPedals.size()))
+            hostProcessor.setPedal(kPedals[static_cast<size_t>(id - 3)]);
+    };
     enButton.onClick = [this]
     {
         hostProcessor.turkish = false;
@@ -118,7 +133,7 @@ void VexaHostEditor::showBrowser(bool show)
         c->setVisible(show);
     for (juce::Component* c : std::initializer_list<juce::Component*>{
              &chooseButton, &editorButton, &syncButton, &sclButton, &calibrateButton, &makamBox,
-             &tonicBox, &voicesBox, &bendBox, &mtsToggle, &keys})
+             &tonicBox, &voicesBox, &bendBox, &mtsToggle, &keys, &accidentalsBox, &pedalBox})
         c->setVisible(!show);
     repaint();
 }
@@ -172,11 +187,35 @@ void VexaHostEditor::refresh()
 
     tonicBox.setSelectedId(p.tonic + 1, juce::dontSendNotification);
 
+    accidentalsBox.clear(juce::dontSendNotification);
+    accidentalsBox.addItem(hostui::accidentalsEqual.in(tr), 1);
+    accidentalsBox.addItem(hostui::accidentalsMakam.in(tr), 2);
+    accidentalsBox.setSelectedId(p.accidentals ? 2 : 1, juce::dontSendNotification);
+    accidentalsBox.setTooltip(hostui::accidentalsTip.in(tr));
+
+    // The pedal: off, learn, the usual pedals, and a learnt one of another number.
+    pedalBox.clear(juce::dontSendNotification);
+    pedalBox.addItem(hostui::pedalOff.in(tr), 1);
+    pedalBox.addItem(hostui::pedalLearn.in(tr), 2);
+    for (size_t i = 0; i < kPedals.size(); ++i)
+        pedalBox.addItem("CC " + juce::String(kPedals[i]), static_cast<int>(i) + 3);
+    const int pedal = p.latch.controller.load();
+    if (pedal == vexa::kPedalOff)
+        pedalBox.setSelectedId(1, juce::dontSendNotification);
+    else if (pedal == vexa::kPedalLearn)
+        pedalBox.setSelectedId(2, juce::dontSendNotification);
+    else if (const auto it = std::find(kPedals.begin(), kPedals.end(), pedal); it != kPedals.end())
+        pedalBox.setSelectedId(static_cast<int>(it - kPedals.begin()) + 3, juce::dontSendNotification);
+    else
+        pedalBox.setText("CC " + juce::String(pedal), juce::dontSendNotification);
+    pedalBox.setTooltip(hostui::pedalTip.in(tr));
+
     // While following another master, the tuning is set over there.
     const bool following = p.following.load();
     makamBox.setEnabled(!following);
     tonicBox.setEnabled(!following);
     sclButton.setEnabled(!following);
+    accidentalsBox.setEnabled(!following && p.makam >= 0);
     if (following)
         makamBox.setText(hostui::followingPanel.in(tr), juce::dontSendNotification);
 
@@ -359,7 +398,12 @@ void VexaHostEditor::resized()
         left += 200 + 8;
         tonicBox.setBounds(left, rowY, 84, 34);
         left += 84 + 8;
-        sclButton.setBounds(left, rowY, 110, 34);
+        sclButton.setBounds(left, rowY, 100, 34);
+        left += 100 + 8;
+        // The accidentals and the pedal share what is left of the row.
+        const int rest = std::max(0, c.getRight() - 18 - left - 8);
+        accidentalsBox.setBounds(left, rowY, rest * 11 / 20, 34);
+        pedalBox.setBounds(accidentalsBox.getRight() + 8, rowY, rest - rest * 11 / 20, 34);
         keys.setBounds(c.getX() + 18, c.getY() + 82, std::max(0, c.getWidth() - 36), std::max(0, c.getHeight() - 98));
     }
 

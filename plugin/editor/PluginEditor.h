@@ -30,12 +30,18 @@ public:
     void paint(juce::Graphics& g) override;
     void resized() override;
 
-    /** One octave from C showing the cent offsets of keys 60..71 and the karar. Paints only. */
+    /** One octave from C showing the cent offsets of keys 60..71 as played, the karar, and a
+        ring on each degree with an alternate value (filled while flipped; a click flips it). */
     class Keys : public juce::Component
     {
     public:
         explicit Keys(VexaHostProcessor& p) : processor(p) {}
         void paint(juce::Graphics& g) override;
+        void mouseDown(const juce::MouseEvent& e) override;
+        /** Where the ring of pitch class `pc` is drawn. */
+        juce::Rectangle<float> ringArea(int pc) const;
+        /** The key's area in the component. */
+        juce::Rectangle<float> keyArea(int pc) const;
 
     private:
         VexaHostProcessor& processor;
@@ -45,6 +51,8 @@ public:
     static constexpr std::array<double, 9> kBends{1, 2, 3, 4, 5, 7, 12, 24, 48};
     /** Item id of the makam combo's Scala entry. */
     static constexpr int kScalaItemId = 1000;
+    /** Controllers the pedal combo offers, item ids 3.. in this order (1 off, 2 learn). */
+    static constexpr std::array<int, 3> kPedals{64, 66, 67};
 
     // Not named `processor`: that would hide AudioProcessorEditor's own member of that name.
     VexaHostProcessor& hostProcessor;
@@ -52,7 +60,7 @@ public:
     juce::Rectangle<int> synthCard, tuningCard, polyphonyCard;
     juce::TextButton chooseButton, editorButton, syncButton, sclButton, calibrateButton, scanButton,
         loadButton, closeButton, enButton, trButton;
-    juce::ComboBox makamBox, tonicBox, voicesBox, bendBox;
+    juce::ComboBox makamBox, tonicBox, voicesBox, bendBox, accidentalsBox, pedalBox;
     juce::ToggleButton mtsToggle;
     Keys keys;
     std::unique_ptr<juce::PluginListComponent> pluginList;

@@ -195,8 +195,11 @@ void HostEngine::process(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
         releaseSounding(rack);
 
     blockCents = noteCents;
+    const int heldBack = heldBackController.load(std::memory_order_relaxed);
     for (const auto meta : midiMessages)
     {
+        if (heldBack >= 0 && meta.numBytes == 3 && (meta.data[0] & 0xf0) == 0xb0 && (meta.data[1] & 0x7f) == heldBack)
+            continue;
         if (!bends)
         {
             rack.midi[0].addEvent(meta.data, meta.numBytes, meta.samplePosition);

@@ -115,6 +115,9 @@ public:
     /** true: one voice per copy with tuning bends; false: all MIDI unchanged to copy 0. */
     std::atomic<bool> useBends {true};
 
+    /** A controller whose messages never reach the copies (the alternate-degree pedal), or -1. */
+    std::atomic<int> heldBackController {-1};
+
     /** Cent offset of each incoming key from equal temperament; read at each note-on. */
     std::array<std::atomic<double>, 128> tuning {};
 

@@ -7,6 +7,7 @@
 #include "core/mts/libMTSMaster.h"
 
 #include <algorithm>
+#include <cmath>
 
 VexaHostProcessor::VexaHostProcessor()
     : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true))
@@ -69,6 +70,9 @@ void VexaHostProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
 {
     juce::ScopedNoDenormals noDenormals;
 
+    // The alternate-degree pedal never reaches the instrument while the latch uses it.
+    engine.heldBackController.store(latch.heldBack(), std::memory_order_relaxed);
+
     // A note takes the other master's tuning for its key at the moment it starts. The value
     // goes to this block's note-ons only, never into the engine's table, so a block still
     // running when following ends cannot overwrite the own table the timer puts back.
@@ -90,12 +94,38 @@ void VexaHostProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
         return;
     }
 
-    engine.process(buffer, midi);
+    const auto changed = latch.process(midi, engine.tuning, latchCents);
+    engine.heldBackController.store(latch.heldBack(), std::memory_order_relaxed);
+    if (changed != 0 && !engine.useBends.load(std::memory_order_relaxed))
+    {
+        // MTS-ESP master: the instrument reads the table when the note starts, so the flipped
+        // keys are published before the block reaches it.
+        for (int k = 0; k < 128; ++k)
+            if ((changed & vexa::pitchClassBit(k)) != 0)
+            {
+                const bool on = (latch.flipped.load(std::memory_order_relaxed) & vexa::pitchClassBit(k)) != 0;
+                const double cents = engine.tuning[static_cast<size_t>(k)].load(std::memory_order_relaxed)
+                                     + (on ? latch.shift(k) : 0.0);
+                vexa::mts::MTS_SetNoteTuning(440.0 * std::pow(2.0, (k + cents / 100.0 - 69.0) / 12.0),
+                                             static_cast<char>(k));
+            }
+    }
+    engine.process(buffer, midi, &latchCents);
 }
 
 void VexaHostProcessor::timerCallback()
 {
     engine.collect();
+
+    // The audio thread flips degrees and learns the pedal: the window follows.
+    const vexa::PitchClassSet flips = latch.flipped.load();
+    const int pedal = latch.controller.load();
+    if (flips != shownFlips || pedal != shownPedal)
+    {
+        shownFlips = flips;
+        shownPedal = pedal;
+        sendChangeMessage();
+    }
 
     if (!mtsMaster && mtsClient != nullptr)
     {
@@ -124,15 +154,16 @@ void VexaHostProcessor::applyTuning()
     }
     else
     {
-        table = vexa::tableFromMakam(makam, tonic);
+        table = vexa::makamTable(makam, tonic, accidentals, 0);
     }
+    latch.setShifts(makam >= 0 ? vexa::alternateShifts(makam, tonic, accidentals) : std::array<double, 12>{});
 
     for (size_t k = 0; k < table.size(); ++k)
         engine.tuning[k].store(table[k]);
 
     if (mtsMaster)
     {
-        const auto hz = vexa::keyFrequenciesHz(table);
+        const auto hz = vexa::keyFrequenciesHz(latch.played(table));
         vexa::mts::MTS_SetNoteTunings(hz.data());
         if (makam == -1)
             vexa::mts::MTS_SetScaleName(sclName.toRawUTF8());
@@ -149,13 +180,42 @@ void VexaHostProcessor::setMakam(int index)
     makam = std::clamp(index, 0, vexa::kMakamCount - 1);
     sclName = {};
     sclText = {};
+    // Flips belong to a makam on a karar.
+    latch.flipped.store(0);
     applyTuning();
 }
 
 void VexaHostProcessor::setTonic(int pitchClass)
 {
+    if (std::clamp(pitchClass, 0, 11) != tonic)
+        latch.flipped.store(0);
     tonic = std::clamp(pitchClass, 0, 11);
     applyTuning();
+}
+
+void VexaHostProcessor::setAccidentals(bool makams)
+{
+    accidentals = makams;
+    applyTuning();
+}
+
+void VexaHostProcessor::setPedal(int controller)
+{
+    latch.controller.store(controller == vexa::kPedalOff || controller == vexa::kPedalLearn
+                               ? controller
+                               : std::clamp(controller, 0, 119));
+    sendChangeMessage();
+}
+
+void VexaHostProcessor::flipPitchClass(int pc)
+{
+    if (latch.flip(pc))
+        applyTuning();
+}
+
+vexa::PitchClassSet VexaHostProcessor::alternates() const
+{
+    return makam >= 0 ? vexa::alternatePitchClasses(makam, tonic) : 0;
 }
 
 void VexaHostProcessor::setVoices(int count)
@@ -185,6 +245,7 @@ bool VexaHostProcessor::loadScl(const juce::File& file)
         sclText = contents;
         sclName = file.getFileNameWithoutExtension();
         makam = -1;
+        latch.flipped.store(0);
         applyTuning();
         return true;
     }

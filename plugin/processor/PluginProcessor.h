@@ -2,6 +2,7 @@
 
 #include "core/TuningTable.h"
 #include "core/mts/libMTSClient.h"
+#include "plugin/engine/AlternateLatch.h"
 #include "plugin/engine/HostEngine.h"
 
 #include <atomic>
@@ -55,6 +56,14 @@ public:
     void applyTuning();
     void setMakam(int index);
     void setTonic(int pitchClass);
+    /** The keys outside the makam at twelve-tone pitch (false) or at its accidentals (true). */
+    void setAccidentals(bool makams);
+    /** The alternate-degree pedal: vexa::kPedalOff, vexa::kPedalLearn or a controller number. */
+    void setPedal(int controller);
+    /** Flips `pc` to its other value when the makam gives it one (the window's alternate mark). */
+    void flipPitchClass(int pc);
+    /** The pitch classes of the tuning in use that have an alternate value. */
+    vexa::PitchClassSet alternates() const;
     void setVoices(int count);
     void setBendRange(double semitones);
     bool loadScl(const juce::File& file);
@@ -115,6 +124,8 @@ public:
     vexa::TuningTable table{};
     int makam = 0;
     int tonic = 0;
+    bool accidentals = false;
+    vexa::AlternateLatch latch;
     juce::String sclName;
     juce::String sclText;
     juce::String statusText;
@@ -165,6 +176,11 @@ private:
     std::optional<juce::PluginDescription> playing;
     // Audio thread only: the other master's tuning for this block's note-ons.
     vexa::HostEngine::NoteCents followedCents{};
+    // Audio thread only: this block's note-ons with the latch's flips.
+    vexa::HostEngine::NoteCents latchCents{};
+    // Message thread: the latch as the window last showed it.
+    vexa::PitchClassSet shownFlips = 0;
+    int shownPedal = vexa::kDefaultPedal;
 
     std::shared_ptr<CalibrationJob> calibration;
     std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(true);

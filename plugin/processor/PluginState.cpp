@@ -72,6 +72,9 @@ void VexaHostProcessor::getStateInformation(juce::MemoryBlock& dest)
     tree.setProperty("bend", bend, nullptr);
     tree.setProperty("mts", mtsMaster, nullptr);
     tree.setProperty("lang", turkish ? "tr" : "en", nullptr);
+    tree.setProperty("accidentals", accidentals, nullptr);
+    tree.setProperty("pedal", juce::String(vexa::pedalText(latch.controller.load())), nullptr);
+    tree.setProperty("flips", static_cast<int>(latch.flipped.load()), nullptr);
 
     // The instrument and its sound are saved as a pair: during a load, the one being loaded
     // with the state it is loaded with; else the one that plays with its master copy's state.
@@ -164,6 +167,12 @@ void VexaHostProcessor::applyState(const juce::ValueTree& tree,
     bend = clampBend(static_cast<double>(tree.getProperty("bend", 2.0)));
     engine.bendRange.store(bend);
     registerMts(static_cast<bool>(tree.getProperty("mts", false)));
+    // States saved before these existed play as they did: equal-tempered keys, the default pedal.
+    accidentals = static_cast<bool>(tree.getProperty("accidentals", false));
+    const int pedal = vexa::parsePedal(tree.getProperty("pedal", "67").toString().toStdString());
+    latch.controller.store(pedal == vexa::kPedalLearn ? vexa::kDefaultPedal : pedal);
+    latch.flipped.store(static_cast<vexa::PitchClassSet>(readInt(tree, "flips", 0, 0, vexa::kAllPitchClasses)
+                                                         & alternates()));
     applyTuning();
     synth = std::move(restored);
     rebuild(instrumentState);

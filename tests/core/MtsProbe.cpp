@@ -3,6 +3,8 @@
 //   mts_probe client <hold ms>   registers a client, prints what it sees, holds, deregisters
 //   mts_probe master <hold ms>   registers as master with Rast on D, holds, deregisters
 //   mts_probe register           where the library is looked for, and whether registering takes
+//   mts_probe watch <ms> <key>   a client that prints the key's retuning in cents each time it
+//                                changes ("retune <cents>", "none" without a master), for <ms>
 #include "core/TuningTable.h"
 #include "core/mts/MtsLibrary.h"
 #include "core/mts/libMTSClient.h"
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 
 using namespace vexa::mts;
@@ -54,6 +57,32 @@ int main(int argc, char** argv)
                     MTS_RetuningInSemitones(client, 64, -1), MTS_GetScaleName(client));
         std::fflush(stdout);
         hold();
+        MTS_DeregisterClient(client);
+        return 0;
+    }
+    if (std::strcmp(argv[1], "watch") == 0 && argc > 3)
+    {
+        const char key = static_cast<char>(std::atoi(argv[3]) & 0x7F);
+        auto* client = MTS_RegisterClient();
+        std::printf("watching\n");
+        std::fflush(stdout);
+        std::string last;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(holdMs);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            char line[64];
+            if (MTS_HasMaster(client))
+                std::snprintf(line, sizeof line, "retune %.3f", 100.0 * MTS_RetuningInSemitones(client, key, -1));
+            else
+                std::snprintf(line, sizeof line, "none");
+            if (last != line)
+            {
+                last = line;
+                std::printf("%s\n", line);
+                std::fflush(stdout);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         MTS_DeregisterClient(client);
         return 0;
     }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs one scenario of the MIDI end-to-end test in a fresh VM and checks its results.
-#   run-scenario.sh <initramfs> <scenario name> <work folder> [Qantrel binary]
+#   run-scenario.sh <initramfs> <scenario name> <work folder> [Qantrel binary [other files...]]
 # The VM shares this machine's root read-only, so the scenario runs the installed alsa-utils and
 # the Qantrel binary as they are here. The work folder is the VM's only writable share: it gets
 # the job and a link to the Qantrel binary, and receives every result file (aseqdump's output,
@@ -30,6 +30,11 @@ if [ -n "$qantrel" ]; then
     ln -f "$qantrel" "$work/Qantrel" 2>/dev/null || cp "$qantrel" "$work/Qantrel"
     job_env="QANTREL=/tmp/io/Qantrel"
 fi
+# Other files the scenario needs travel beside the job (/tmp/io/<name> in the VM).
+for extra in "${@:5}"; do
+    [ -f "$extra" ] || fail "no file $extra"
+    cp "$extra" "$work/$(basename "$extra")"
+done
 # The scenario works on the VM's tmpfs (writes through 9p are slow enough to delay Qantrel's
 # log lines and with them its notes) and hands its files back at the end.
 cat > "$work/job" <<JOB

@@ -2,6 +2,8 @@
 // runs in a second process.
 #include "EngineFixture.h"
 
+#include "core/Makam.h"
+#include "core/MakamTable.h"
 #include "core/mts/MtsLibrary.h"
 #include "core/mts/libMTSClient.h"
 
@@ -232,4 +234,35 @@ TEST_F(Mts, AnotherMasterKeepsUsFromRegistering)
     engine->shutdown();
     EXPECT_EQ(engine->mtsState, "unavailable");
     EXPECT_TRUE(anyMaster()) << "the other master is left alone";
+}
+
+// With plain notes the synth reads the published table when the note starts: a flip must be
+// published before its note goes out.
+TEST_F(Mts, ThePedalsFlipIsPublishedBeforeTheNote)
+{
+    settings.file->setValue("outputMode", "mts");
+    start();
+    juce::Array<juce::var> offsets;
+    for (double v : vexa::makamTable(0, 0, false, 0))
+        offsets.add(v);
+    engine->handleUi(record("setTuning", {{"offsets", offsets}, {"name", "Rast C"}, {"karar", 0}, {"makam", 0}}));
+
+    std::vector<double> hzAtNoteOn;
+    engine->onSent = [&hzAtNoteOn](const std::vector<std::uint8_t>& bytes)
+    {
+        if (bytes.size() == 3 && (bytes[0] & 0xF0) == 0x90)
+            hzAtNoteOn.push_back(publishedHz(bytes[1]));
+    };
+    const auto hzOf = [](int commas, int key) { return 440.0 * std::exp2((key - 69 + (commas * vexa::commaCents - 400.0) / 100.0) / 12.0); };
+
+    engine->handleIncomingMidiMessage(nullptr, juce::MidiMessage::controllerEvent(1, 67, 127));
+    engine->handleIncomingMidiMessage(nullptr, juce::MidiMessage::noteOn(1, 64, (juce::uint8) 100));
+    engine->handleIncomingMidiMessage(nullptr, juce::MidiMessage::controllerEvent(1, 67, 0));
+    engine->handleIncomingMidiMessage(nullptr, juce::MidiMessage::noteOn(1, 76, (juce::uint8) 100));
+    ASSERT_EQ(hzAtNoteOn.size(), 2u);
+    EXPECT_NEAR(hzAtNoteOn[0], hzOf(18, 64), 1e-9);
+    EXPECT_NEAR(hzAtNoteOn[1], hzOf(18, 76), 1e-9);
+    EXPECT_NEAR(publishedHz(52), hzOf(18, 52), 1e-9) << "every octave";
+    EXPECT_NEAR(publishedHz(62), vexa::keyFrequencyHz(vexa::tableFromMakam(0, 0), 62), 1e-9);
+    engine->onSent = nullptr;
 }

@@ -24,13 +24,13 @@ protected:
 };
 } // namespace
 
-TEST_F(Records, ReadyAnswersDevicesPortMtsThenState)
+TEST_F(Records, ReadyAnswersDevicesPortMtsStateThenTheLatch)
 {
     midi.addDevice("Keys", "keys");
     start();
     engine->handleUi(record("ready"));
     EXPECT_TRUE(engine->uiReady);
-    EXPECT_EQ(captured.types(), (std::vector<juce::String>{"devices", "port", "mts", "state"}));
+    EXPECT_EQ(captured.types(), (std::vector<juce::String>{"devices", "port", "mts", "state", "pedal", "flips"}));
     EXPECT_EQ(json(captured.records[0]),
               R"({"type": "devices", "inputs": [{"id": "keys", "name": "Keys"}], "selected": "*"})");
     EXPECT_EQ(json(captured.records[1]),
@@ -38,6 +38,8 @@ TEST_F(Records, ReadyAnswersDevicesPortMtsThenState)
     EXPECT_EQ(json(captured.records[2]), R"({"type": "mts", "status": "unavailable", "clients": 0})");
     EXPECT_TRUE(captured.records[3].hasProperty("state"));
     EXPECT_TRUE(captured.records[3]["state"].isVoid());
+    EXPECT_EQ(json(captured.records[4]), R"({"type": "pedal", "pedal": "67"})");
+    EXPECT_EQ(json(captured.records[5]), R"({"type": "flips", "set": 0})");
     const auto logs = captured.logs();
     EXPECT_NE(std::find(logs.begin(), logs.end(), "ui: ready"), logs.end());
 }
@@ -240,7 +242,7 @@ TEST_F(Records, ProductionMidiRunsWithoutAVirtualPort)
     std::vector<juce::var> got;
     e.toView = [&](const juce::var& r) { got.push_back(r); };
     e.handleUi(record("ready"));
-    ASSERT_EQ(got.size(), 4u);
+    ASSERT_EQ(got.size(), 6u);
     EXPECT_EQ(e.isPortOpen(), sequencer);
     EXPECT_EQ(got[1]["status"].toString(), sequencer ? "ok" : "error");
     e.noteOn(64, 100);

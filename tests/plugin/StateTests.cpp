@@ -109,10 +109,11 @@ TEST(HostState, RastOnDWithSixVoicesSavesTheseAttributesInOrder)
     ASSERT_NE(xml, nullptr);
     EXPECT_EQ(xml->getTagName(), "VexaHost");
     EXPECT_EQ(xml->getNumChildElements(), 0);
-    const char* const names[] = {"makam", "tonic", "scl", "sclName", "voices", "bend", "mts", "lang"};
-    const char* const values[] = {"0", "2", "", "", "6", "12.0", "0", "en"};
-    ASSERT_EQ(xml->getNumAttributes(), 8);
-    for (int i = 0; i < 8; ++i)
+    const char* const names[] = {"makam", "tonic", "scl", "sclName", "voices", "bend", "mts", "lang",
+                                 "accidentals", "pedal", "flips"};
+    const char* const values[] = {"0", "2", "", "", "6", "12.0", "0", "en", "0", "67", "0"};
+    ASSERT_EQ(xml->getNumAttributes(), 11);
+    for (int i = 0; i < 11; ++i)
     {
         EXPECT_EQ(xml->getAttributeName(i), names[i]);
         EXPECT_EQ(xml->getAttributeValue(i), values[i]) << names[i];

@@ -110,6 +110,21 @@ int main(int argc, char* argv[])
     shoot(v, "en-octave-slide", false);
     settle(v);
 
+    // The makam's accidentals on the black keys and a flipped alternate degree (Saba on D: F at
+    // 14 commas instead of 13), in both languages.
+    for (const char* language : { "en", "tr" })
+    {
+        v.setLanguage(language);
+        v.selectMakam(7);
+        v.setAccidentals(true);
+        v.receive(record("flips", { { "set", static_cast<int>(vexa::pitchClassBit(5)) } }));
+        v.selectKey(65);
+        v.toastTime = -10.0;
+        settle(v, 3.0);
+        shoot(v, (juce::String(language) + "-saba-accidentals-flipped").toRawUTF8());
+        v.setAccidentals(false);
+    }
+
     // The port in error, in Turkish.
     v.setLanguage("tr");
     v.receive(record("port", { { "status", "error" }, { "name", "Qantrel" }, { "mode", "auto" }, { "active", "mpe" } }));
