@@ -398,8 +398,8 @@ void VexaHostEditor::resized()
         left += 200 + 8;
         tonicBox.setBounds(left, rowY, 84, 34);
         left += 84 + 8;
-        sclButton.setBounds(left, rowY, 100, 34);
-        left += 100 + 8;
+        sclButton.setBounds(left, rowY, 110, 34);
+        left += 110 + 8;
         // The accidentals and the pedal share what is left of the row.
         const int rest = std::max(0, c.getRight() - 18 - left - 8);
         accidentalsBox.setBounds(left, rowY, rest * 11 / 20, 34);

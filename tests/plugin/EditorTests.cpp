@@ -327,6 +327,8 @@ TEST_F(EditorLayout, MatchesTheNumbersAt680By480)
         {e.makamBox.getBounds(), R(42, 194, 200, 34)},
         {e.tonicBox.getBounds(), R(250, 194, 84, 34)},
         {e.sclButton.getBounds(), R(342, 194, 110, 34)},
+        {e.accidentalsBox.getBounds(), R(460, 194, 93, 34)},
+        {e.pedalBox.getBounds(), R(561, 194, 77, 34)},
         {e.keys.getBounds(), R(42, 240, 596, 126)},
         {e.voicesBox.getBounds(), R(42, 426, 76, 32)},
         {e.bendBox.getBounds(), R(126, 426, 92, 32)},

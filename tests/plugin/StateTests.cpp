@@ -200,8 +200,8 @@ TEST(HostState, RoundTripRebuildsTheCopiesWithTheSavedSound)
     const auto block = saved(a);
     const auto xml = xmlOf(block);
     ASSERT_NE(xml, nullptr);
-    EXPECT_EQ(xml->getAttributeName(8), "synth");
-    EXPECT_EQ(xml->getAttributeName(9), "synthState");
+    EXPECT_EQ(xml->getAttributeName(11), "synth");
+    EXPECT_EQ(xml->getAttributeName(12), "synthState");
 
     VexaHostProcessor b;
     b.prepareToPlay(qtest::kRate, qtest::kBlock);

@@ -3,14 +3,15 @@
 # plainly with a saved state of Rast on C with the makam's accidentals; a keyboard (snd-virmidi)
 # plays C#4 (an accidental), then E4 with the left pedal held (E flips from 17 to 18 commas), E4
 # again without the pedal (the flip stays); a click on the Uşşak card and back on Rast clears the
-# flip. Then the output switches to MTS-ESP with the project's stand-in library: a client in
-# another process sees E4's published pitch change when E4 is played with the pedal, before the
-# plain note-on reaches the port.
+# flip, and a click on E's alternate ring flips it again. Then the output switches to MTS-ESP with
+# the project's stand-in library: a client in another process sees E4's published pitch (flipped)
+# and, after E4 is played with the pedal, its pitch flipped back; the note goes out plain.
 set -u
 . "$(dirname "$0")/lib.sh"
 
 CARD_RAST="88 118"     # first card of the Turkish tab
 CARD_USSAK="232 118"   # second card
+RING_E4="206 253"      # the alternate ring at the top of the white key E4
 MODE_MTS="700 495"     # middle of the output-mode switch (MTS-ESP, with its badge)
 
 vm() {
@@ -55,8 +56,13 @@ SETTINGS
 
     note "another makam and back"
     at() { xdotool mousemove --window "$win" $1; sleep 0.2; }
-    at "$CARD_USSAK"; xdotool click 1; sleep 0.8
-    at "$CARD_RAST"; xdotool click 1; sleep 0.8
+    # The VM's processor is slow: each click gets time to reach the port as a tuning.
+    at "$CARD_USSAK"; xdotool click 1; sleep 2
+    at "$CARD_RAST"; xdotool click 1; sleep 2
+    play hw:0,0 '90 40 64'; sleep 0.3; play hw:0,0 '80 40 00'; sleep 0.3
+    note "a click on E's ring"
+    at "$RING_E4"; xdotool click 1; sleep 2
+    xwd -root -silent -out ring.xwd
     play hw:0,0 '90 40 64'; sleep 0.3; play hw:0,0 '80 40 00'; sleep 0.3
 
     note "MTS-ESP: a client watches E4"
@@ -68,7 +74,7 @@ SETTINGS
     play hw:0,0 '90 40 64'; sleep 0.3; play hw:0,0 '80 40 00'; sleep 0.2
     play hw:0,0 'B0 43 00'; sleep 0.5
     kill "$watch_pid" 2>/dev/null; wait "$watch_pid" 2>/dev/null
-    wait_until 60 sh -c '[ "$(grep -c "Note off" dump.txt)" -ge 5 ]' || note "not every release reached the port"
+    wait_until 60 sh -c '[ "$(grep -c "Note off" dump.txt)" -ge 6 ]' || note "not every release reached the port"
     cat /proc/asound/seq/clients > clients-running.txt
 
     ./Qantrel --quit > quit.out 2>&1 &
@@ -103,9 +109,9 @@ check() {
         }' "$work/dump.events")
     echo "$notes" | sed 's/^/  seen: /'
     local want
-    want=$(printf '%s\n' "61 -386" "64 309" "64 309" "64 -618" "64 plain")
+    want=$(printf '%s\n' "61 -386" "64 309" "64 309" "64 -618" "64 309" "64 plain")
     if [ "$notes" = "$want" ]; then
-        ok "C#4 at its accidental; E4 flipped by the pedal and kept; cleared by another makam; plain in MTS-ESP"
+        ok "C#4 at its accidental; E4 flipped by the pedal and kept; cleared by another makam; flipped by its ring; plain in MTS-ESP"
     else
         bad "the notes differ from: $(echo "$want" | tr '\n' ';')"
     fi
@@ -114,18 +120,24 @@ check() {
     else
         ok "the pedal was held back"
     fi
-    # The client saw E4 at 17 commas from C (15.094 flat), then at 18 (7.547 sharp).
+    # The client saw E4 at 18 commas from C (7.547 sharp, the ring's flip), then back at 17
+    # (15.094 flat) after the pedal.
     sed 's/^/  client: /' "$work/watch.txt"
     if grep -qx 'retune -15.094' "$work/watch.txt" && grep -qx 'retune 7.547' "$work/watch.txt" \
-        && [ "$(grep -n 'retune -15.094' "$work/watch.txt" | tail -n 1 | cut -d: -f1)" -lt \
-             "$(grep -n 'retune 7.547' "$work/watch.txt" | tail -n 1 | cut -d: -f1)" ]; then
-        ok "an MTS-ESP client saw E4 published at 18 commas after the pedal"
+        && [ "$(grep -n 'retune 7.547' "$work/watch.txt" | head -n 1 | cut -d: -f1)" -lt \
+             "$(grep -n 'retune -15.094' "$work/watch.txt" | tail -n 1 | cut -d: -f1)" ]; then
+        ok "an MTS-ESP client saw E4 published at 18 commas, then at 17 after the pedal"
     else
-        bad "the MTS-ESP client did not see E4 move from -15.094 to 7.547 cents"
+        bad "the MTS-ESP client did not see E4 move from 7.547 to -15.094 cents"
     fi
-    if [ -s "$work/flipped.xwd" ] && convert "xwd:$work/flipped.xwd" "$work/flipped.png" 2>/dev/null; then
-        ok "screenshot flipped.png"
-    fi
+    local shot
+    for shot in flipped ring; do
+        if [ -s "$work/$shot.xwd" ] && convert "xwd:$work/$shot.xwd" "$work/$shot.png" 2>/dev/null; then
+            ok "screenshot $shot.png"
+        else
+            bad "no screenshot $shot.png"
+        fi
+    done
     [ $problems = 0 ]
 }
 
