@@ -2,6 +2,8 @@
 // Meant to run under ThreadSanitizer as well.
 #include "EngineFixture.h"
 
+#include "core/MakamTable.h"
+
 #include <array>
 #include <bitset>
 #include <random>
@@ -83,7 +85,7 @@ protected:
     // The message thread's share: random modes, tunings, input selections and screen notes.
     void churn(std::mt19937& rng, bool changeInputs)
     {
-        switch (rng() % 6)
+        switch (rng() % 7)
         {
             case 0:
             case 1:
@@ -94,6 +96,14 @@ protected:
             }
             case 2:
             {
+                if (rng() % 2 == 0)
+                {
+                    // A makam: its alternates are flipped by the players' pedal meanwhile.
+                    const int makam = static_cast<int>(rng() % 15), karar = static_cast<int>(rng() % 12);
+                    const bool accidentals = rng() % 2 == 0;
+                    engine->setTuning(vexa::makamTable(makam, karar, accidentals, 0), "makam", karar, makam, accidentals);
+                    break;
+                }
                 vexa::TuningTable table{};
                 std::uniform_real_distribution<double> cents(-250.0, 250.0);
                 for (auto& c : table)
@@ -109,6 +119,9 @@ protected:
                     const juce::String ids[] = {"*", "dev1", "", "dev0"};
                     engine->handleUi(record("selectInput", {{"id", ids[rng() % 4]}}));
                 }
+                break;
+            case 6:
+                engine->handleUi(record("flip", {{"pc", static_cast<int>(rng() % 12)}}));
                 break;
             case 4:
                 engine->handleUi(record("noteOn", {{"key", static_cast<int>(rng() % 128)}, {"vel", 80}}));
@@ -139,6 +152,8 @@ TEST_F(Concurrency, NotesStayWholeAndNoneStickWhileTheMessageThreadSwitches)
                 std::array<bool, 128> held{};
                 for (int i = 0; i < 4000; ++i)
                 {
+                    if (i % 10 == 0) // the alternate-degree pedal, pressed and let go
+                        midi.play(id, juce::MidiMessage::controllerEvent(1 + d, 67, (i / 10) % 2 == 0 ? 127 : 0));
                     const int key = 36 + static_cast<int>(rng() % 48);
                     auto& down = held[static_cast<std::size_t>(key)];
                     const auto message = down ? juce::MidiMessage::noteOff(1 + d, key)

@@ -156,6 +156,8 @@ TEST(HostThreads, TheAudioThreadPlaysWhileTheMessageThreadChangesEverything)
         while (!stop.load())
         {
             midi.clear();
+            // The alternate-degree pedal, down every other block: notes flip their degrees.
+            midi.addEvent(juce::MidiMessage::controllerEvent(1, 67, key % 2 == 0 ? 127 : 0), 0);
             midi.addEvent(juce::MidiMessage::noteOn(1, key, static_cast<juce::uint8>(90)), 0);
             midi.addEvent(juce::MidiMessage::noteOff(1, key > 48 ? key - 1 : 72), 100);
             midi.addEvent(juce::MidiMessage::pitchWheel(1, 8192 + (key % 7) * 100), 200);
@@ -171,6 +173,9 @@ TEST(HostThreads, TheAudioThreadPlaysWhileTheMessageThreadChangesEverything)
     {
         p.setMakam(round * 2);
         p.setTonic(round);
+        p.setAccidentals(round % 2 == 0);
+        p.flipPitchClass(round);
+        p.setPedal(round % 5 == 4 ? vexa::kPedalLearn : vexa::kDefaultPedal);
         p.setBendRange(1.0 + round);
         p.setVoices(1 + round % 4);
         qtest::runUntil([&] { return p.copyCount() == 1 + round % 4; }, std::chrono::milliseconds(3000));
