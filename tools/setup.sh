@@ -20,6 +20,8 @@ packages=(
     lilv-utils synthv1-lv2
     # the real-MIDI end-to-end test: a small VM with the ALSA sequencer
     linux-image-amd64 qemu-system-x86 alsa-utils busybox-static
+    # a real synthesiser that takes the MIDI Tuning Standard, and its General MIDI sound font
+    fluidsynth libfluidsynth-dev fluid-soundfont-gm
     # sanitizer runtimes for clang builds
     libclang-rt-14-dev
 )

@@ -9,6 +9,15 @@ namespace
 double systemClockMs() { return juce::Time::getMillisecondCounterHiRes(); }
 } // namespace
 
+vexa::TuningMessageForm Engine::sysExFormOf(const juce::String& name)
+{
+    if (name == "octave")
+        return vexa::TuningMessageForm::scaleOctave;
+    if (name == "dump")
+        return vexa::TuningMessageForm::bulkDump;
+    return vexa::TuningMessageForm::singleNote;
+}
+
 Engine::Engine(juce::PropertiesFile& settingsFile, std::unique_ptr<MidiPorts> midiPorts,
                std::function<double()> clock)
     : settings(settingsFile)
@@ -18,7 +27,7 @@ Engine::Engine(juce::PropertiesFile& settingsFile, std::unique_ptr<MidiPorts> mi
     , tuning(liveTable)
 {
     // Reserves keep the MIDI threads from allocating in normal use.
-    sentCopy.reserve(256);
+    sentCopy.reserve(vexa::kTuningMessagesMaxBytes);
     pendingNotes.reserve(1024);
     deliveringNotes.reserve(1024);
 
@@ -26,8 +35,11 @@ Engine::Engine(juce::PropertiesFile& settingsFile, std::unique_ptr<MidiPorts> mi
         std::lock_guard lock(noteLock);
         const auto stored = settings.getValue("outputMode", "auto");
         // A stored value we do not know behaves as the default, as a chosen one would.
-        outputMode = stored == "mts" || stored == "mpe" ? stored : juce::String("auto");
-        mpeActive = outputMode != "mts";
+        outputMode = stored == "mts" || stored == "mpe" || stored == "sysex" ? stored : juce::String("auto");
+        mpeActive = outputMode == "auto" || outputMode == "mpe";
+        sysExActive = outputMode == "sysex";
+        sysExForm = sysExFormOf(settings.getValue("sysexForm", "note"));
+        liveName = vexa::dumpName("Rast");
         // Learning does not outlast the run that started it.
         pedalController = vexa::parsePedal(settings.getValue("pedal", "67").toStdString());
         if (pedalController == vexa::kPedalLearn)
@@ -91,6 +103,8 @@ void Engine::openPort()
         return;
     writeLog("output port: virtual " + output->getName());
     configureZone();
+    // A synth listening to a port that has just appeared has not heard the tuning yet.
+    sendLiveTableAsSysEx();
 }
 
 void Engine::configureZone()

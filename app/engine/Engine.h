@@ -4,6 +4,7 @@
 #include "app/engine/MidiPorts.h"
 #include "core/AlternatePedal.h"
 #include "core/MakamTable.h"
+#include "core/MidiTuningStandard.h"
 #include "core/TuningTable.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -72,8 +73,13 @@ public:
     void flipPitchClass(int pc);
     /** The pitch classes playing their alternate value; any thread. */
     vexa::PitchClassSet getFlipped() const;
-    /** "mts", "mpe" or (anything else) "auto"; stored in the settings, then applyMode(). */
+    /** "mts", "mpe", "sysex" or (anything else) "auto"; stored in the settings, then applyMode(). */
     void setOutputMode(const juce::String& mode);
+    /** The SysEx output's message form: "octave", "dump" or (anything else) "note"; stored in
+        the settings; the tuning goes out again at once in the new form when SysEx is active. */
+    void setSysExForm(const juce::String& form);
+    /** Sends the tuning again as system exclusive ("Send tuning now"); nothing unless SysEx. */
+    void sendTuningNow();
     /** Re-decides MPE versus plain output and performs the switch when it changes. */
     void applyMode();
     /** MTS-ESP clients listening, 0 unless this application is the master. */
@@ -107,6 +113,8 @@ public:
     /** Whether notes currently go out as MPE; any thread. */
     bool isMpeActive() const;
     juce::String getOutputMode() const { return outputMode; }
+    /** "note", "octave" or "dump". */
+    juce::String getSysExForm() const;
     juce::String getInputSelection() const { return inputSelection; }
     /** Identifiers of the open inputs, in opening order. */
     juce::StringArray getOpenInputs() const;
@@ -160,8 +168,15 @@ private:
         it first when MTS-ESP master. Note lock held; allocates nothing. */
     void flipLocked(int pc);
     /** The table the view sent with the flipped degrees moved to their alternates. */
-    void installPlayedTable(); // note lock held
+    vexa::TuningTable playedTable() const; // note lock held
+    /** Publishes `played` to MTS-ESP when master. Note lock held; allocates nothing. */
+    void publishPlayed(const vexa::TuningTable& played);
     void deliverLatch();       // message thread: flips and a learnt pedal to the view
+    /** In SysEx output, sends the live table in the chosen form (and, for the forms kept as a
+        tuning program, selects that program on channel 1). Note lock held; allocates nothing
+        of ours, so the note path may call it before a note that needs a changed entry. */
+    void sendLiveTableAsSysEx();
+    static vexa::TuningMessageForm sysExFormOf(const juce::String& name);
     /** Devices named like the application's own port, never opened nor listed. */
     static bool isOwnPort(const juce::String& deviceName);
 
@@ -175,6 +190,10 @@ private:
     vexa::ChannelRotator rotator;
     std::unique_ptr<MidiOutputPort> output;
     bool mpeActive = true;
+    bool sysExActive = false;                         // notes plain, tuning as system exclusive
+    vexa::TuningMessageForm sysExForm = vexa::TuningMessageForm::singleNote;
+    vexa::DumpName liveName{};                        // the dump's name of the live table
+    std::array<std::uint8_t, vexa::kTuningMessagesMaxBytes> sysExBytes{};
     std::array<bool, 128> plainSounding{}; // keys sent as plain note-ons and not yet released
     double zoneSentMs = 0.0;             // when the MPE zone set-up last went out
     std::vector<std::uint8_t> sentCopy;  // reused buffer handed to onSent

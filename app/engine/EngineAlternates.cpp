@@ -11,20 +11,23 @@ namespace
 juce::String pedalText(int controller) { return vexa::pedalText(controller); }
 } // namespace
 
-void Engine::installPlayedTable()
+vexa::TuningTable Engine::playedTable() const
 {
     auto played = baseTable;
     if (flipped != 0)
         for (std::size_t k = 0; k < played.size(); ++k)
             if ((flipped & vexa::pitchClassBit(static_cast<int>(k))) != 0)
                 played[k] += alternateShift[k % 12];
-    installLiveTable(played);
-    if (publishing)
-    {
-        // MTS-ESP clients read the table when a note starts: it must change before the note.
-        const auto hz = vexa::keyFrequenciesHz(played);
-        vexa::mts::MTS_SetNoteTunings(hz.data());
-    }
+    return played;
+}
+
+void Engine::publishPlayed(const vexa::TuningTable& played)
+{
+    if (!publishing)
+        return;
+    // MTS-ESP clients read the table when a note starts: it must change before the note.
+    const auto hz = vexa::keyFrequenciesHz(played);
+    vexa::mts::MTS_SetNoteTunings(hz.data());
 }
 
 void Engine::flipLocked(int pc)
@@ -33,7 +36,10 @@ void Engine::flipLocked(int pc)
     if (alternateShift[p] == 0.0)
         return;
     flipped = static_cast<vexa::PitchClassSet>(flipped ^ vexa::pitchClassBit(static_cast<int>(p)));
-    installPlayedTable();
+    // Also sends the changed table as system exclusive when that is the output, before the note.
+    const auto played = playedTable();
+    installLiveTable(played);
+    publishPlayed(played);
 }
 
 bool Engine::takePedal(const std::uint8_t* bytes, std::size_t size)

@@ -156,7 +156,12 @@ void Engine::devicesChanged()
 {
     {
         std::lock_guard lock(noteLock);
-        openPort();
+        // A synth that has just appeared (switched on, plugged in) has not heard the tuning; a
+        // port created now sends it anyway.
+        if (output != nullptr)
+            sendLiveTableAsSysEx();
+        else
+            openPort();
     }
     openInputs();
     if (toView)

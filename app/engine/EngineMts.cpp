@@ -44,6 +44,7 @@ void Engine::setTuning(const vexa::TuningTable& table, const juce::String& name,
     tuningAccidentals = makamAccidentals;
     const auto shifts = tuningMakam >= 0 ? vexa::alternateShifts(tuningMakam, tonic, makamAccidentals)
                                          : std::array<double, 12>{};
+    const auto newName = vexa::dumpName(name.toStdString());
     {
         std::lock_guard lock(noteLock);
         // Flips belong to a makam on a karar; edits of its cents keep them.
@@ -54,7 +55,14 @@ void Engine::setTuning(const vexa::TuningTable& table, const juce::String& name,
         alternateShift = shifts;
         baseTable = table;
         publishing = mtsState == "master";
-        installPlayedTable();
+        const auto played = playedTable();
+        // The same tuning again changes nothing a synth holds; a new name does (the dump).
+        if (played != liveTable || newName != liveName)
+        {
+            liveName = newName;
+            installLiveTable(played);
+        }
+        publishPlayed(played);
     }
     if (mtsState == "master")
         vexa::mts::MTS_SetScaleName(name.toRawUTF8());
@@ -68,27 +76,57 @@ int Engine::mtsClients() const
 
 void Engine::setOutputMode(const juce::String& mode)
 {
-    outputMode = mode == "mts" || mode == "mpe" ? mode : juce::String("auto");
+    outputMode = mode == "mts" || mode == "mpe" || mode == "sysex" ? mode : juce::String("auto");
     settings.setValue("outputMode", outputMode);
     applyMode();
 }
 
+void Engine::setSysExForm(const juce::String& form)
+{
+    const auto chosen = sysExFormOf(form);
+    settings.setValue("sysexForm", form == "octave" || form == "dump" ? form : juce::String("note"));
+    std::lock_guard lock(noteLock);
+    if (chosen == sysExForm)
+        return;
+    sysExForm = chosen;
+    sendLiveTableAsSysEx();
+}
+
+juce::String Engine::getSysExForm() const
+{
+    std::lock_guard lock(noteLock);
+    return sysExForm == vexa::TuningMessageForm::scaleOctave ? "octave"
+           : sysExForm == vexa::TuningMessageForm::bulkDump  ? "dump"
+                                                             : "note";
+}
+
+void Engine::sendTuningNow()
+{
+    std::lock_guard lock(noteLock);
+    sendLiveTableAsSysEx();
+}
+
 void Engine::applyMode()
 {
+    // SysEx output sends notes plainly, as for MTS-ESP.
     const bool wantMpe = outputMode == "mpe"
                          || (outputMode == "auto"
                              && !(mtsState == "master" && vexa::mts::MTS_GetNumClients() > 0));
 
+    const bool wantSysEx = outputMode == "sysex";
+
     std::lock_guard lock(noteLock);
-    if (wantMpe == mpeActive)
+    if (wantMpe == mpeActive && wantSysEx == sysExActive)
         return;
 
     releaseAllNotes();
     for (int ch = 0; ch < 16; ++ch)
         send3(0xB0 | ch, 0x7B, 0x00); // All Notes Off
     mpeActive = wantMpe;
+    sysExActive = wantSysEx;
     configureZone();
-    writeLog("output mode: " + outputMode + " -> " + (wantMpe ? "mpe" : "mts"));
+    sendLiveTableAsSysEx();
+    writeLog("output mode: " + outputMode + " -> " + (wantMpe ? "mpe" : wantSysEx ? "sysex" : "mts"));
 }
 
 void Engine::timerCallback()

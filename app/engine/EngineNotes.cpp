@@ -12,7 +12,7 @@ void Engine::send(const std::uint8_t* bytes, std::size_t size)
     output->send(bytes, size);
     if (onSent)
     {
-        // The reserve covers every short message; only long system exclusive grows it.
+        // The reserve covers every message of ours, system exclusive tunings included.
         sentCopy.assign(bytes, bytes + size);
         onSent(sentCopy);
     }
@@ -32,6 +32,28 @@ void Engine::installLiveTable(const vexa::TuningTable& table)
     // The target pitch of every key in semitones, so that a note needs no division for it.
     for (std::size_t k = 0; k < livePitch.size(); ++k)
         livePitch[k] = static_cast<double>(k) + table[k] / 100.0;
+    sendLiveTableAsSysEx();
+}
+
+void Engine::sendLiveTableAsSysEx()
+{
+    if (!sysExActive || output == nullptr)
+        return;
+    const auto size = vexa::writeTuningMessages(liveTable, sysExForm, liveName, sysExBytes.data());
+    vexa::forEachSysEx(sysExBytes.data(), size,
+                       [this](const std::uint8_t* message, std::size_t n) { send(message, n); });
+    if (sysExForm == vexa::TuningMessageForm::scaleOctave)
+        return; // applies to the channels it names, no tuning program
+    // Channel 1 plays tuning program 0 of bank 0 (tuning bank select, tuning program change),
+    // then RPN null so that a stray data entry changes nothing.
+    send3(0xB0, 0x65, 0x00);
+    send3(0xB0, 0x64, 0x04);
+    send3(0xB0, 0x06, 0x00);
+    send3(0xB0, 0x65, 0x00);
+    send3(0xB0, 0x64, 0x03);
+    send3(0xB0, 0x06, vexa::kTuningProgram);
+    send3(0xB0, 0x65, 0x7F);
+    send3(0xB0, 0x64, 0x7F);
 }
 
 // Real-time: takes the note lock for the whole note, allocates nothing.

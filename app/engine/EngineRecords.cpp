@@ -111,6 +111,16 @@ void Engine::handleUi(const juce::var& record)
         flipPitchClass(std::clamp(intOf(propertyOr(record, "pc", 0), 0), 0, 11));
         deliverLatch();
     }
+    else if (type == "setSysExForm")
+    {
+        setSysExForm(propertyOr(record, "form", "note").toString());
+        if (toView)
+            toView(portMsg());
+    }
+    else if (type == "sendTuning")
+    {
+        sendTuningNow();
+    }
     else if (type == "noteOn")
     {
         noteOn(intOf(propertyOr(record, "key", 60), 60), intOf(propertyOr(record, "vel", 100), 100));
@@ -159,6 +169,7 @@ juce::var Engine::portMsg() const
     bool open = false;
     juce::String name = "Qantrel";
     bool mpe = false;
+    bool sysEx = false;
     {
         std::lock_guard lock(noteLock);
         if (output != nullptr)
@@ -167,12 +178,14 @@ juce::var Engine::portMsg() const
             name = output->getName();
         }
         mpe = mpeActive;
+        sysEx = sysExActive;
     }
     auto record = makeRecord("port");
     put(record, "status", open ? "ok" : "error");
     put(record, "name", name);
     put(record, "mode", outputMode);
-    put(record, "active", mpe ? "mpe" : "mts");
+    put(record, "active", mpe ? "mpe" : sysEx ? "sysex" : "mts");
+    put(record, "form", getSysExForm());
     return record;
 }
 

@@ -4,6 +4,11 @@
 
 bool replaceFileAtomically(const juce::File& target, const juce::String& text)
 {
+    return replaceFileAtomically(target, text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+bool replaceFileAtomically(const juce::File& target, const void* data, std::size_t size)
+{
     // Not "*.json" or "*.scl", so a folder scan never lists the partial file.
     const auto partial = target.getParentDirectory().getNonexistentChildFile(
         "." + target.getFileNameWithoutExtension() + "-partial", ".tmp", false);
@@ -11,8 +16,7 @@ bool replaceFileAtomically(const juce::File& target, const juce::String& text)
         juce::FileOutputStream out(partial);
         if (out.failedToOpen())
             return false;
-        const auto utf8 = text.toRawUTF8();
-        const bool written = out.write(utf8, text.getNumBytesAsUTF8());
+        const bool written = out.write(data, size);
         out.flush();
         if (!written || out.getStatus().failed())
         {

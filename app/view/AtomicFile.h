@@ -6,3 +6,6 @@
     written: the bytes go to a hidden sibling first, which is then renamed over the target.
     False, with the target untouched, when anything fails. */
 bool replaceFileAtomically(const juce::File& target, const juce::String& text);
+
+/** The same for bytes as they are (a .syx file). */
+bool replaceFileAtomically(const juce::File& target, const void* data, std::size_t size);

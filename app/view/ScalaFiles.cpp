@@ -2,7 +2,9 @@
 #include "VexaView.h"
 
 #include "AtomicFile.h"
+#include "core/MidiTuningStandard.h"
 #include "core/Scala.h"
+#include "core/TuningFiles.h"
 
 void VexaView::loadScl(const juce::File& file)
 {
@@ -76,11 +78,37 @@ bool VexaView::exportScl(const juce::File& file) const
     return replaceFileAtomically(file, text);
 }
 
+bool VexaView::exportTuningFile(const juce::File& file) const
+{
+    const auto name = tuningName().toStdString();
+    if (file.hasFileExtension("kbm"))
+    {
+        // The .scl export's 1/1 is the tonic octave's first key, at the pitch it plays here.
+        const int base = vexa::tonicOctaveBaseKey(source.kind == 1, tonic);
+        return replaceFileAtomically(
+            file, juce::String::fromUTF8(vexa::keyboardMappingText(base, vexa::keyFrequencyHz(offsets, base), name).c_str()));
+    }
+    if (file.hasFileExtension("tun"))
+        return replaceFileAtomically(file, juce::String::fromUTF8(vexa::anaMarkTuningText(offsets, name).c_str()));
+    if (file.hasFileExtension("syx"))
+    {
+        const auto dump = vexa::tuningMessages(offsets, vexa::TuningMessageForm::bulkDump, name);
+        return !dump.empty() && replaceFileAtomically(file, dump.front().data(), dump.front().size());
+    }
+    return exportScl(file);
+}
+
 void VexaView::chooseExport()
 {
+    chooseExportAs("scl");
+}
+
+void VexaView::chooseExportAs(const juce::String& extension)
+{
     const auto suggested = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory)
-                               .getChildFile(juce::File::createLegalFileName(tuningName()) + ".scl");
-    fileChooser = std::make_unique<juce::FileChooser>(t("exportTitle"), suggested, "*.scl");
+                               .getChildFile(juce::File::createLegalFileName(tuningName()) + "." + extension);
+    fileChooser = std::make_unique<juce::FileChooser>(extension == "scl" ? t("exportTitle") : t("menuExport"),
+                                                      suggested, "*." + extension);
     fileChooser->launchAsync(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                                  | juce::FileBrowserComponent::warnAboutOverwriting,
                              [safe = juce::Component::SafePointer<VexaView>(this)](const juce::FileChooser& chooser) {
@@ -93,6 +121,14 @@ void VexaView::chooseExport()
 
 void VexaView::exportChosen(juce::File file)
 {
+    if (file.hasFileExtension("kbm;tun;syx"))
+    {
+        if (exportTuningFile(file))
+            toast(t("exported", file.getFileName()), false);
+        else
+            toast(t("exportFileFail", file.getFileExtension()), true);
+        return;
+    }
     if (!file.hasFileExtension("scl"))
         file = file.getSiblingFile(file.getFileName() + ".scl");
     if (exportScl(file))

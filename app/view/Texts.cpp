@@ -55,7 +55,18 @@ const std::array<TextRow, kTextCount> kStrings = { {
       "kendisi alır." },
     { "modeMpeTip", "MPE: each note on its own channel with its own pitch bend. For any MPE synth.",
       "MPE: her nota kendi kanalında, kendi pitch bend'iyle gider. MPE destekleyen her synth için." },
+    { "modeSysExTip",
+      "SysEx: plain notes; the tuning goes out as MIDI Tuning Standard messages. For hardware synths, "
+      "sound-font players and soft synths that take a tuning over MIDI.",
+      "SysEx: notalar düz gider; akort MIDI Tuning Standard mesajlarıyla gönderilir. Akordu MIDI "
+      "üzerinden alan donanım synth'ler, sound-font çalarlar ve yazılım synth'ler için." },
     { "modeSet", "Output: %1", "Çıkış: %1" },
+    { "octaveInexact",
+      "Scale/octave SysEx carries one offset per note name within ±100 ¢: this tuning goes out only "
+      "approximately. Choose single-note changes for it.",
+      "Ölçek/oktav SysEx'i her nota adı için ±100 ¢ içinde tek bir sapma taşır: bu akort yalnızca "
+      "yaklaşık gider. Bunun için tek nota değişimini seçin." },
+    { "octaveApprox", "approximate in this SysEx form", "bu SysEx biçiminde yaklaşık" },
     { "mtsClients", "MTS-ESP master · %1 synth(s) listening", "MTS-ESP master · %1 synth dinliyor" },
     { "mtsOther", "MTS-ESP: another app is the master", "MTS-ESP: başka bir uygulama master" },
     { "mtsNone", "MTS-ESP: not available", "MTS-ESP: yok" },
@@ -123,6 +134,18 @@ const std::array<TextRow, kTextCount> kStrings = { {
     { "altTag", "alternate", "değişken" },
     { "altTip", "Alternate degree: click, or hold the pedal and play the key, to switch",
       "Değişken perde: geçmek için tıklayın ya da pedala basılıyken tuşa basın" },
+    { "menuSysEx", "SysEx form", "SysEx biçimi" },
+    { "formNote", "Single-note changes (exact)", "Tek nota değişimi (tam)" },
+    { "formOctave", "Scale/octave, 2-byte (±100 ¢)", "Ölçek/oktav, 2 bayt (±100 ¢)" },
+    { "formDump", "Bulk tuning dump (stored)", "Toplu akort dökümü (saklanır)" },
+    { "menuSendTuning", "Send tuning now", "Akordu şimdi gönder" },
+    { "tuningSent", "Tuning sent as SysEx", "Akort SysEx olarak gönderildi" },
+    { "menuExport", "Export tuning file", "Akort dosyası dışa aktar" },
+    { "exportSclItem", "Scala scale (.scl)", "Scala dizisi (.scl)" },
+    { "exportKbm", "Keyboard mapping for the .scl (.kbm)", ".scl için klavye eşlemesi (.kbm)" },
+    { "exportTun", "AnaMark tuning, all 128 keys (.tun)", "AnaMark akordu, 128 tuşun hepsi (.tun)" },
+    { "exportSyx", "MIDI tuning dump (.syx)", "MIDI akort dökümü (.syx)" },
+    { "exportFileFail", "Could not write the %1 file", "%1 dosyası yazılamadı" },
 } };
 
 const std::array<const char*, 12> kSolf = { "Do", "Do#", "Re",   "Re#", "Mi",  "Fa",

@@ -97,6 +97,9 @@ public:
     int alternateMarkAt(juce::Point<float> p) const;
     /** Where the alternate mark of pitch class `pc` of the shown octave is drawn. */
     juce::Rectangle<float> alternateMarkRect(int pc) const;
+    void setSysExForm(const juce::String& form);
+    /** Says once when the tuning stops fitting the scale/octave form that SysEx sends now. */
+    void checkOctaveFit(bool always);
     void press(int key, int velocity, bool fromEngine);
     void release(int key, bool fromEngine);
     /** A tuning change (true) or a view change (false): schedules the records once live. */
@@ -143,6 +146,10 @@ public:
     void chooseExport();
     /** Exports to the file the user chose (".scl" added when missing) and toasts the outcome. */
     void exportChosen(juce::File file);
+    /** Writes the tuning as a .kbm (matching the .scl), .tun or .syx file, by its extension. */
+    bool exportTuningFile(const juce::File& file) const;
+    /** The save dialog for one of the tuning file kinds ("scl", "kbm", "tun" or "syx"). */
+    void chooseExportAs(const juce::String& extension);
     bool isInterestedInFileDrag(const juce::StringArray& files) override;
     void fileDragEnter(const juce::StringArray& files, int x, int y) override;
     void fileDragExit(const juce::StringArray& files) override;
@@ -241,6 +248,10 @@ public:
     vexa::PitchClassSet flipped = 0;      // as the Engine last reported
     std::array<double, 12> alternateShift{}; // per pitch class, what a flip adds
     juce::String pedal = "67";
+    /** SysEx output's message form as the Engine reported it: "note", "octave" or "dump". */
+    juce::String sysExForm = "note";
+    /** Whether the table in force fitted the scale/octave form when last looked at. */
+    bool octaveFits = true;
     juce::var devices;
     juce::StringArray inputIds;
     std::array<int, 128> heldCount{};
@@ -267,7 +278,7 @@ public:
     std::array<juce::Rectangle<float>, 2> langRects;
     juce::Rectangle<float> menuRect;
     std::array<juce::Rectangle<float>, 2> arrowRects;
-    std::array<juce::Rectangle<float>, 3> modeRects;
+    std::array<juce::Rectangle<float>, 4> modeRects;
     juce::Rectangle<float> mtsBadgeRect, portTextRect;
     std::array<juce::Rectangle<int>, 12> kararRects;
     juce::Image backgroundCache;

@@ -39,6 +39,27 @@ void VexaView::showAppMenu()
         pedals.addItem(t("pedalCc", pedal), true, true, [] {});
     pedals.addItem(t("pedalLearn"), true, pedal == "learn", [this] { setPedal("learn"); });
 
+    // The SysEx output's message form, and the tuning sent again at will (a synth switched on
+    // after Qantrel has not heard it).
+    juce::PopupMenu forms;
+    const std::pair<const char*, const char*> formItems[] = { { "note", "formNote" },
+                                                              { "octave", "formOctave" },
+                                                              { "dump", "formDump" } };
+    for (const auto& item : formItems)
+    {
+        const juce::String form = item.first;
+        forms.addItem(t(item.second), true, sysExForm == form, [this, form] { setSysExForm(form); });
+    }
+    juce::PopupMenu exports;
+    const std::pair<const char*, const char*> exportItems[] = {
+        { "scl", "exportSclItem" }, { "kbm", "exportKbm" }, { "tun", "exportTun" }, { "syx", "exportSyx" }
+    };
+    for (const auto& item : exportItems)
+    {
+        const juce::String extension = item.first;
+        exports.addItem(t(item.second), [this, extension] { chooseExportAs(extension); });
+    }
+
     const auto openSite = [] { juce::URL(kProductSite).launchInDefaultBrowser(); };
     juce::PopupMenu menu;
     menu.setLookAndFeel(&getLookAndFeel());
@@ -46,12 +67,20 @@ void VexaView::showAppMenu()
     menu.addItem(t("menuHelp"), openSite);
     menu.addItem(t("menuUpdates"), openSite);
     menu.addSeparator();
+    menu.addSubMenu(t("menuAcc"), accidentals);
+    menu.addSubMenu(t("menuPedal"), pedals);
+    menu.addSeparator();
+    menu.addSubMenu(t("menuExport"), exports);
+    menu.addSubMenu(t("menuSysEx"), forms);
+    menu.addItem(t("menuSendTuning"), activeMode == "sysex", false, [this] {
+        flushPending();
+        send(makeRecord("sendTuning", {}));
+        toast(t("tuningSent"), false);
+    });
+    menu.addSeparator();
     menu.addItem(t("menuAbout"), [this] { toast(t("about", runningVersion()), false); });
     menu.addSeparator();
     menu.addSubMenu(t("menuLang"), languages);
-    menu.addSeparator();
-    menu.addSubMenu(t("menuAcc"), accidentals);
-    menu.addSubMenu(t("menuPedal"), pedals);
 
     const auto area = juce::Rectangle<float>(menuRect.getRight() - 252.0f, menuRect.getY(), 256.0f, menuRect.getHeight());
     const auto screen = localAreaToGlobal(area).toNearestInt();

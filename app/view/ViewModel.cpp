@@ -6,6 +6,7 @@
 #include "VarIntegers.h"
 #include "core/DecimalNumber.h"
 #include "core/Makam.h"
+#include "core/MidiTuningStandard.h"
 
 #include <cmath>
 #include <limits>
@@ -174,8 +175,28 @@ void VexaView::setOutputMode(const juce::String& m)
 {
     outputMode = m;
     send(makeRecord("setOutputMode", { { "mode", m } }));
-    const auto label = m == "auto" ? t("auto") : m == "mts" ? juce::String("MTS-ESP") : juce::String("MPE");
+    const auto label = m == "auto"  ? t("auto")
+                       : m == "mts" ? juce::String("MTS-ESP")
+                       : m == "mpe" ? juce::String("MPE")
+                                    : juce::String("SysEx");
     toast(t("modeSet", label), false);
+    checkOctaveFit(true);
+}
+
+void VexaView::setSysExForm(const juce::String& form)
+{
+    sysExForm = form;
+    send(makeRecord("setSysExForm", { { "form", form } }));
+    checkOctaveFit(true);
+}
+
+void VexaView::checkOctaveFit(bool always)
+{
+    const bool fits = vexa::fitsScaleOctave(offsets);
+    const bool wasFitting = octaveFits;
+    octaveFits = fits;
+    if (outputMode == "sysex" && sysExForm == "octave" && !fits && (always || wasFitting))
+        toast(t("octaveInexact"), true);
 }
 
 void VexaView::setAccidentals(bool makams)
@@ -259,7 +280,10 @@ void VexaView::changed(bool tuning)
         return;
     const int now = nowMs();
     if (tuning)
+    {
         sendAt = now + kTuningDelayMs;
+        checkOctaveFit(false);
+    }
     saveAt = now + kStateDelayMs;
     startTimer(kTimerMs);
 }
@@ -309,10 +333,12 @@ void VexaView::receive(const juce::var& record)
         portStatus = record["status"].toString();
         if (const auto name = record["name"].toString(); name.isNotEmpty())
             portName = name;
-        if (const auto mode = record["mode"].toString(); mode == "auto" || mode == "mts" || mode == "mpe")
+        if (const auto mode = record["mode"].toString(); mode == "auto" || mode == "mts" || mode == "mpe" || mode == "sysex")
             outputMode = mode;
-        if (const auto active = record["active"].toString(); active == "mts" || active == "mpe")
+        if (const auto active = record["active"].toString(); active == "mts" || active == "mpe" || active == "sysex")
             activeMode = active;
+        if (const auto form = record["form"].toString(); form == "note" || form == "octave" || form == "dump")
+            sysExForm = form;
         repaint(statusArea);
     }
     else if (type == "mts")

@@ -124,7 +124,7 @@ void VexaView::frame(double now)
     }
 
     {
-        const size_t m = outputMode == "auto" ? 0u : outputMode == "mts" ? 1u : 2u;
+        const size_t m = outputMode == "auto" ? 0u : outputMode == "mts" ? 1u : outputMode == "mpe" ? 2u : 3u;
         if (const auto& segment = modeRects[m]; segment.getWidth() > 0.0f)
         {
             if (modeThumbX < 0.0f)
@@ -205,7 +205,7 @@ bool VexaView::motionAtRest() const
         return false;
     if (const auto& half = langRects[language == "tr" ? 1u : 0u]; half.getWidth() > 0.0f && langThumbX != half.getX())
         return false;
-    const size_t m = outputMode == "auto" ? 0u : outputMode == "mts" ? 1u : 2u;
+    const size_t m = outputMode == "auto" ? 0u : outputMode == "mts" ? 1u : outputMode == "mpe" ? 2u : 3u;
     if (const auto& segment = modeRects[m];
         segment.getWidth() > 0.0f && (modeThumbX != segment.getX() || modeThumbWidth != segment.getWidth()))
         return false;

@@ -14,7 +14,7 @@ void VexaView::mouseDown(const juce::MouseEvent& e)
     for (size_t i = 0; i < langRects.size(); ++i)
         if (langRects[i].contains(p))
             return setLanguage(i == 0 ? "en" : "tr");
-    static const char* const modes[] = { "auto", "mts", "mpe" };
+    static const char* const modes[] = { "auto", "mts", "mpe", "sysex" };
     for (size_t i = 0; i < modeRects.size(); ++i)
         if (modeRects[i].contains(p))
             return setOutputMode(modes[i]);

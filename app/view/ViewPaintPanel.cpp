@@ -129,15 +129,15 @@ void VexaView::paintStatus(juce::Graphics& g)
     const auto modeFont = vp::font(12.0f, vp::Weight::medium);
     const juce::String labels[] = { outputMode == "auto" && !portError ? t("auto") + kDot + (activeMode == "mpe" ? "MPE" : "MTS-ESP")
                                                                        : t("auto"),
-                                    "MTS-ESP", "MPE" };
+                                    "MTS-ESP", "MPE", "SysEx" };
     float right = I.getRight() - 3.0f;
-    for (int i = 2; i >= 0; --i)
+    for (int i = 3; i >= 0; --i)
     {
         const float w = modeFont.getStringWidthFloat(labels[i]) + 22.0f + (i == 1 && badge ? 18.0f : 0.0f);
         modeRects[static_cast<size_t>(i)] = { right - w, cy - 12.0f, w, 24.0f };
         right -= w;
     }
-    const auto track = modeRects[0].getUnion(modeRects[2]);
+    const auto track = modeRects[0].getUnion(modeRects[3]);
     const auto thumb = modeThumbX >= 0.0f ? juce::Rectangle<float>(modeThumbX, cy - 12.0f, std::max(0.0f, modeThumbWidth), 24.0f)
                                           : juce::Rectangle<float>();
     segTrack(g, track, thumb);
@@ -145,7 +145,7 @@ void VexaView::paintStatus(juce::Graphics& g)
     const bool over = isMouseOver(true);
     const auto pointer = over ? getMouseXYRelative().toFloat() : juce::Point<float>();
     g.setFont(modeFont);
-    for (size_t i = 0; i < 3; ++i)
+    for (size_t i = 0; i < modeRects.size(); ++i)
     {
         const auto seg = modeRects[i];
         const auto base = over && seg.contains(pointer) ? vp::text : vp::faint;
@@ -181,7 +181,11 @@ void VexaView::paintStatus(juce::Graphics& g)
                juce::Justification::centredLeft, true);
 
     portTextRect = { dotX + 13.0f + nw + 8.0f, I.getY() - 2.0f, room - nw - 21.0f, I.getHeight() + 4.0f };
-    const auto state = portStatus == "ok" ? t("ready") : portStatus == "unknown" ? t("waiting") : t("portError", portName);
+    const bool approximate = portStatus == "ok" && outputMode == "sysex" && sysExForm == "octave" && !octaveFits;
+    const auto state = approximate           ? t("octaveApprox")
+                       : portStatus == "ok"      ? t("ready")
+                       : portStatus == "unknown" ? t("waiting")
+                                                 : t("portError", portName);
     const float pw = portTextRect.getWidth();
     if (portError && pw > 60.0f)
     {
@@ -193,7 +197,7 @@ void VexaView::paintStatus(juce::Graphics& g)
     }
     else if (pw > 30.0f)
     {
-        g.setColour(portStatus == "ok" ? vp::ok : vp::faint);
+        g.setColour(approximate ? vp::err : portStatus == "ok" ? vp::ok : vp::faint);
         g.setFont(vp::font(12.0f, vp::Weight::regular));
         g.drawFittedText(state, portTextRect.toNearestInt(), juce::Justification::centredLeft, 1, 0.9f);
     }

@@ -14,7 +14,7 @@ juce::String VexaView::tooltipAt(juce::Point<float> p) const
         return mtsStatus == "master"         ? t("mtsClients", juce::String(mtsClientCount))
                : mtsStatus == "other-master" ? t("mtsOther")
                                              : t("mtsNone");
-    static const char* const modeTips[] = { "modeAutoTip", "modeMtsTip", "modeMpeTip" };
+    static const char* const modeTips[] = { "modeAutoTip", "modeMtsTip", "modeMpeTip", "modeSysExTip" };
     for (size_t i = 0; i < modeRects.size(); ++i)
         if (modeRects[i].contains(p))
             return t(modeTips[i]);

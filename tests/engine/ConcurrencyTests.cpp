@@ -90,8 +90,8 @@ protected:
             case 0:
             case 1:
             {
-                static const char* modes[] = {"auto", "mts", "mpe"};
-                engine->handleUi(record("setOutputMode", {{"mode", modes[rng() % 3]}}));
+                static const char* modes[] = {"auto", "mts", "mpe", "sysex"};
+                engine->handleUi(record("setOutputMode", {{"mode", modes[rng() % 4]}}));
                 break;
             }
             case 2:

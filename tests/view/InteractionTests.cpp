@@ -176,8 +176,39 @@ TEST(Interaction, TonicSquaresLanguageAndModes)
     w.click(v.modeRects[1].getCentre());
     EXPECT_EQ(w.last("setOutputMode")["mode"].toString(), "mts");
     render(v);
+    w.click(v.modeRects[3].getCentre());
+    EXPECT_EQ(w.last("setOutputMode")["mode"].toString(), "sysex");
+    EXPECT_EQ(v.toastText, v.t("modeSet", "SysEx"));
+    render(v);
     w.click(v.modeRects[0].getCentre());
     EXPECT_EQ(w.last("setOutputMode")["mode"].toString(), "auto");
+}
+
+// The scale/octave form carries twelve offsets of ±100 cents: the window says when the tuning in
+// force cannot go out exactly in it, once as a toast and for as long as it lasts in the status bar.
+TEST(Interaction, SysExFormAndATuningTheOctaveFormCannotCarry)
+{
+    WindowedView w;
+    auto& v = *w.view;
+    v.receive(makeRecord("port", { { "status", "ok" }, { "name", "Qantrel" }, { "mode", "sysex" },
+                                   { "active", "sysex" }, { "form", "note" } }));
+    EXPECT_EQ(v.outputMode, "sysex");
+    EXPECT_EQ(v.activeMode, "sysex");
+    w.sent.clear();
+    v.setSysExForm("octave");
+    ASSERT_EQ(w.count("setSysExForm"), 1);
+    EXPECT_EQ(w.last("setSysExForm")["form"].toString(), "octave");
+    EXPECT_FALSE(v.toastError) << "a makam fits the octave form";
+
+    v.allOctavesToggle.setToggleState(false, juce::dontSendNotification);
+    v.selectKey(64);
+    v.setOffset(20.0); // one octave only
+    EXPECT_FALSE(v.octaveFits);
+    EXPECT_TRUE(v.toastError);
+    EXPECT_EQ(v.toastText, v.t("octaveInexact"));
+
+    v.receive(makeRecord("port", { { "status", "ok" }, { "form", "note" } }));
+    EXPECT_EQ(v.sysExForm, "note");
 }
 
 TEST(Interaction, InputListSendsSelectInput)

@@ -1,6 +1,10 @@
 #include "ViewFixture.h"
 
+#include "core/MidiTuningStandard.h"
 #include "core/Scala.h"
+
+#include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -240,4 +244,114 @@ TEST(ScalaFiles, EveryExportImportsBack)
         const auto expectedName = name.replaceCharacters("\r\n", "  ").trim();
         EXPECT_EQ(v.source.sclName, expectedName.isEmpty() ? juce::String("named\nfile") : expectedName);
     }
+}
+
+namespace
+{
+// A Scala keyboard mapping read by the format's rules: the numbers in order, comments skipped.
+std::vector<double> kbmNumbers(const juce::String& text)
+{
+    std::vector<double> out;
+    for (const auto& line : juce::StringArray::fromLines(text))
+        if (line.isNotEmpty() && !line.startsWithChar('!'))
+            out.push_back(line.trim().getDoubleValue());
+    return out;
+}
+} // namespace
+
+// The .scl and its .kbm together play every key at the pitch Qantrel plays it.
+TEST(TuningFileExport, SclWithItsKbmTunesEveryKeyAsQantrelDoes)
+{
+    TempFolder tmp;
+    struct Case
+    {
+        int makam;
+        int tonic;
+        double editedCents; // added to the selected key in every octave; 0 for none
+    };
+    const Case cases[] = { { 0, 0, 0.0 }, { 8, 4, 0.0 }, { 4, 9, 7.5 }, { 17, 2, -12.25 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.makam);
+        RecordingView r;
+        auto& v = *r.view;
+        v.setPresetDirectory(tmp / "presets");
+        v.selectMakam(c.makam);
+        v.setTonic(c.tonic);
+        if (c.editedCents != 0.0)
+        {
+            v.allOctavesToggle.setToggleState(true, juce::dontSendNotification);
+            v.selectKey(64);
+            v.setOffset(v.offsets[64] + c.editedCents);
+        }
+        ASSERT_TRUE(v.exportScl(tmp / "t.scl"));
+        v.exportChosen(tmp / "t.kbm");
+        EXPECT_EQ(v.toastText, "Exported t.kbm");
+        const auto scale = vexa::parseScala(bytesOf(tmp / "t.scl").toStdString());
+        ASSERT_TRUE(scale.has_value());
+        const auto kbm = kbmNumbers(bytesOf(tmp / "t.kbm"));
+        ASSERT_EQ(kbm.size(), 19u);
+        ASSERT_EQ(kbm[0], 12.0); // map size
+        const int middle = static_cast<int>(kbm[3]);
+        const int reference = static_cast<int>(kbm[4]);
+        const double referenceHz = kbm[5];
+        const auto degreeCents = [&](int key) {
+            const int d = key - middle;
+            const int octave = d >= 0 ? d / 12 : -((-d + 11) / 12);
+            const int index = d - 12 * octave;
+            const int degree = static_cast<int>(kbm[static_cast<std::size_t>(7 + index)]);
+            return octave * scale->degrees.back()
+                   + (degree == 0 ? 0.0 : scale->degrees[static_cast<std::size_t>(degree - 1)]);
+        };
+        for (int k = 0; k < 128; ++k)
+        {
+            const double hz = referenceHz * std::pow(2.0, (degreeCents(k) - degreeCents(reference)) / 1200.0);
+            EXPECT_NEAR(1200.0 * std::log2(hz / vexa::keyFrequencyHz(v.offsets, k)), 0.0, 1e-4) << k;
+        }
+    }
+}
+
+TEST(TuningFileExport, TunAndSyxHoldEveryKeyAndFailuresSaySo)
+{
+    TempFolder tmp;
+    RecordingView r;
+    auto& v = *r.view;
+    v.selectMakam(4); // Hicaz
+    v.allOctavesToggle.setToggleState(false, juce::dontSendNotification);
+    v.selectKey(100);
+    v.setOffset(33.3); // one key only: beyond what a 12-note scale carries
+
+    v.exportChosen(tmp / "h.syx");
+    EXPECT_EQ(v.toastText, "Exported h.syx");
+    juce::MemoryBlock syx;
+    (tmp / "h.syx").loadFileAsData(syx);
+    const auto dump = vexa::tuningMessages(v.offsets, vexa::TuningMessageForm::bulkDump, v.tuningName().toStdString());
+    ASSERT_EQ(dump.size(), 1u);
+    ASSERT_EQ(syx.getSize(), dump[0].size());
+    EXPECT_EQ(std::memcmp(syx.getData(), dump[0].data(), syx.getSize()), 0);
+    // Read back by the standard: every key within half a step of 1/16384 semitone.
+    const auto* b = static_cast<const std::uint8_t*>(syx.getData());
+    std::uint8_t sum = 0;
+    for (std::size_t i = 1; i < 406; ++i)
+        sum ^= b[i];
+    EXPECT_EQ(sum & 0x7F, b[406]);
+    for (int k = 0; k < 128; ++k)
+    {
+        const auto* word = b + 22 + 3 * k;
+        const double cents = 100.0 * word[0] + ((word[1] << 7) | word[2]) * 100.0 / 16384.0;
+        // A pitch below key 0 is sent as key 0, the lowest the standard can say.
+        const double wanted = std::max(0.0, 100.0 * k + v.offsets[static_cast<size_t>(k)]);
+        EXPECT_NEAR(cents, wanted, 50.0 / 16384.0 + 1e-9) << k;
+    }
+
+    v.exportChosen(tmp / "h.tun");
+    EXPECT_EQ(v.toastText, "Exported h.tun");
+    const auto tun = bytesOf(tmp / "h.tun");
+    EXPECT_TRUE(tun.contains("[Exact Tuning]"));
+    EXPECT_TRUE(tun.contains("\nnote 100=10033.300000\n"));
+    EXPECT_TRUE(tun.contains("\nnote 100=10033\n"));
+
+    v.exportChosen(juce::File("/proc/qantrel-test.syx"));
+    EXPECT_EQ(v.toastText, "Could not write the .syx file");
+    EXPECT_TRUE(v.toastError);
 }

@@ -25,7 +25,10 @@ TEST(Texts, EveryKeyIsUniqueAndHasBothLanguages)
                              "exportTitle", "chooseScl", "exported", "exportFail", "sclBig", "sclBad", "sclLoaded",
                              "sclRoot", "dropScl", "savePreset", "saveTip", "presetName", "presetSaved", "presetFail",
                              "presetDel", "presetDelFail", "presetRange", "deleteTip", "emptyPreset", "emptyBase",
-                             "menuTip", "menuSite", "menuHelp", "menuUpdates", "menuLang", "menuAbout", "about" })
+                             "menuTip", "menuSite", "menuHelp", "menuUpdates", "menuLang", "menuAbout", "about",
+                             "modeSysExTip", "octaveInexact", "octaveApprox", "menuSysEx", "formNote", "formOctave",
+                             "formDump", "menuSendTuning", "tuningSent", "menuExport", "exportSclItem", "exportKbm",
+                             "exportTun", "exportSyx", "exportFileFail" })
         EXPECT_EQ(keys.count(key), 1u) << key;
 }
 

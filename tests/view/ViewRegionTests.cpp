@@ -38,6 +38,7 @@ TEST(ViewRegions, TooltipsByRegion)
         { "auto segment", centre(v.modeRects[0]), v.t("modeAutoTip") },
         { "MTS-ESP segment beside the badge", v.modeRects[1].getTopLeft().translated(4.0f, 4.0f), v.t("modeMtsTip") },
         { "MPE segment", centre(v.modeRects[2]), v.t("modeMpeTip") },
+        { "SysEx segment", centre(v.modeRects[3]), v.t("modeSysExTip") },
         { "EN", centre(v.langRects[0]), v.t("langTip") },
         { "TR", centre(v.langRects[1]), v.t("langTip") },
         { "menu", centre(v.menuRect), v.t("menuTip") },

@@ -13,7 +13,7 @@ set -u
 CARD_USSAK="232 118"   # second card of the Turkish tab
 SQUARE_A="388 175"     # tonic square 9
 KEY_E4="206 380"       # white key E of octave 4, below the black keys
-MODE_MPE="760 495"     # right end of the output-mode switch
+MODE_MPE="715 495"     # the MPE segment, third of the output-mode switch
 
 vm() {
     load_modules snd-seq snd-seq-dummy

@@ -1,0 +1,167 @@
+// SysEx output: plain notes on channel 1 and the tuning as MIDI Tuning Standard messages on the
+// same port, through the scripted MIDI seam.
+#include "EngineFixture.h"
+
+#include "core/Makam.h"
+#include "core/MidiTuningStandard.h"
+
+using namespace qtest;
+using Strings = std::vector<std::string>;
+
+namespace
+{
+class SysExOutput : public EngineTest
+{
+protected:
+    static Strings tuningOf(const vexa::TuningTable& table, vexa::TuningMessageForm form,
+                            const std::string& name)
+    {
+        auto out = hex(vexa::tuningMessages(table, form, name));
+        if (form != vexa::TuningMessageForm::scaleOctave)
+            out = concat(out, programZero());
+        return out;
+    }
+    // Channel 1 plays tuning bank 0, program 0; then RPN null.
+    static Strings programZero()
+    {
+        return {"B0 65 00", "B0 64 04", "B0 06 00", "B0 65 00",
+                "B0 64 03", "B0 06 00", "B0 65 7F", "B0 64 7F"};
+    }
+
+    const vexa::TuningTable rast = vexa::tableFromMakam(0, 0);
+    const vexa::TuningTable hicaz = vexa::tableFromMakam(4, 2);
+};
+} // namespace
+
+TEST_F(SysExOutput, ChoosingItSilencesMpeSwitchesTheZoneOffAndSendsTheTuning)
+{
+    start();
+    engine->noteOn(64, 100); // an MPE note on channel 2
+    midi.takeSent();
+
+    engine->handleUi(record("setOutputMode", {{"mode", "sysex"}}));
+    auto expected = concat(Strings{"81 40 00"}, allNotesOff());
+    expected = concat(expected, zoneOff());
+    expected = concat(expected, tuningOf(rast, vexa::TuningMessageForm::singleNote, "Rast"));
+    EXPECT_EQ(sent(), expected);
+    EXPECT_EQ(settings.file->getValue("outputMode"), "sysex");
+    EXPECT_EQ(captured.last("port")["active"].toString(), "sysex");
+    EXPECT_EQ(captured.last("port")["mode"].toString(), "sysex");
+
+    // Notes go out unchanged on channel 1; the synth retunes them itself.
+    engine->noteOn(64, 90);
+    engine->noteOff(64);
+    EXPECT_EQ(sent(), (Strings{"90 40 5A", "80 40 00"}));
+
+    // Leaving it: All Notes Off, then the MPE set-up; no tuning message any more.
+    engine->noteOn(60, 90);
+    midi.takeSent();
+    engine->handleUi(record("setOutputMode", {{"mode", "mpe"}}));
+    EXPECT_EQ(sent(), concat(concat(Strings{"80 3C 00"}, allNotesOff()), mpeZoneSetUp()));
+    engine->setTuning(hicaz, "Hicaz", 2);
+    EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(SysExOutput, EveryTuningChangeGoesOutOnceInTheStoredForm)
+{
+    struct Case
+    {
+        const char* stored;
+        vexa::TuningMessageForm form;
+    };
+    const Case cases[] = {{"", vexa::TuningMessageForm::singleNote},
+                          {"note", vexa::TuningMessageForm::singleNote},
+                          {"octave", vexa::TuningMessageForm::scaleOctave},
+                          {"dump", vexa::TuningMessageForm::bulkDump},
+                          {"what", vexa::TuningMessageForm::singleNote}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        settings.file->setValue("outputMode", "sysex");
+        settings.file->setValue("sysexForm", c.stored);
+        start();
+        // The port's opening sends the zone off and the start-up tuning.
+        EXPECT_EQ(sent(), concat(zoneOff(), tuningOf(rast, c.form, "Rast")));
+
+        engine->handleUi(
+            record("setTuning", {{"offsets",
+                                  [&]
+                                  {
+                                      juce::Array<juce::var> a;
+                                      for (double v : hicaz)
+                                          a.add(v);
+                                      return a;
+                                  }()},
+                                 {"name", juce::String::fromUTF8("Hicaz D (T\xC3\xBCrk)")},
+                                 {"karar", 2}}));
+        EXPECT_EQ(sent(), tuningOf(hicaz, c.form, "Hicaz D (T\xC3\xBCrk)"));
+        engine->setTuning(hicaz, juce::String::fromUTF8("Hicaz D (T\xC3\xBCrk)"), 2);
+        EXPECT_TRUE(sent().empty()); // nothing changed
+
+        engine->handleUi(record("sendTuning"));
+        EXPECT_EQ(sent(), tuningOf(hicaz, c.form, "Hicaz D (T\xC3\xBCrk)"));
+        engine.reset();
+        midi.takeSent();
+    }
+}
+
+TEST_F(SysExOutput, ChangingTheFormSendsTheTuningInTheNewFormAndStoresIt)
+{
+    settings.file->setValue("outputMode", "sysex");
+    start();
+    midi.takeSent();
+    engine->handleUi(record("setSysExForm", {{"form", "octave"}}));
+    EXPECT_EQ(sent(), tuningOf(rast, vexa::TuningMessageForm::scaleOctave, "Rast"));
+    EXPECT_EQ(settings.file->getValue("sysexForm"), "octave");
+    EXPECT_EQ(captured.last("port")["form"].toString(), "octave");
+    engine->handleUi(record("setSysExForm", {{"form", "octave"}}));
+    EXPECT_TRUE(sent().empty());
+    engine->handleUi(record("setSysExForm", {{"form", "dump"}}));
+    EXPECT_EQ(sent(), tuningOf(rast, vexa::TuningMessageForm::bulkDump, "Rast"));
+    EXPECT_EQ(engine->getSysExForm(), "dump");
+
+    // Outside SysEx output the form is remembered and nothing is sent.
+    engine->handleUi(record("setOutputMode", {{"mode", "mts"}}));
+    midi.takeSent();
+    engine->handleUi(record("setSysExForm", {{"form", "note"}}));
+    engine->handleUi(record("sendTuning"));
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(settings.file->getValue("sysexForm"), "note");
+    // Back to SysEx: All Notes Off (mode left), zone off again, the tuning.
+    engine->handleUi(record("setOutputMode", {{"mode", "sysex"}}));
+    EXPECT_EQ(sent(), concat(concat(allNotesOff(), zoneOff()),
+                             tuningOf(rast, vexa::TuningMessageForm::singleNote, "Rast")));
+}
+
+TEST_F(SysExOutput, NothingGoesOutWhileThePortIsClosedAndItsOpeningSendsTheTuning)
+{
+    midi.setVirtualOutputAvailable(false);
+    settings.file->setValue("outputMode", "sysex");
+    start();
+    engine->setTuning(hicaz, "Hicaz", 2);
+    engine->handleUi(record("sendTuning"));
+    EXPECT_TRUE(sent().empty());
+
+    midi.setVirtualOutputAvailable(true);
+    midi.addDevice("Keys", "keys-1");
+    ASSERT_TRUE(awaitDeviceNotice());
+    EXPECT_EQ(sent(),
+              concat(zoneOff(), tuningOf(hicaz, vexa::TuningMessageForm::singleNote, "Hicaz")));
+}
+
+TEST_F(SysExOutput, ADeviceChangeSendsTheTuningAgainForASynthThatHasJustAppeared)
+{
+    settings.file->setValue("outputMode", "sysex");
+    settings.file->setValue("sysexForm", "octave");
+    start();
+    midi.takeSent();
+    midi.addDevice("Synth", "synth-1");
+    ASSERT_TRUE(awaitDeviceNotice());
+    EXPECT_EQ(sent(), tuningOf(rast, vexa::TuningMessageForm::scaleOctave, "Rast"));
+
+    engine->handleUi(record("setOutputMode", {{"mode", "mts"}}));
+    midi.takeSent();
+    midi.removeDevice("synth-1");
+    ASSERT_TRUE(awaitDeviceNotice());
+    EXPECT_TRUE(sent().empty());
+}
