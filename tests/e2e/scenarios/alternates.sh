@@ -12,7 +12,7 @@ set -u
 CARD_RAST="88 118"     # first card of the Turkish tab
 CARD_USSAK="232 118"   # second card
 RING_E4="206 253"      # the alternate ring at the top of the white key E4
-MODE_MTS="700 495"     # middle of the output-mode switch (MTS-ESP, with its badge)
+MODE_MTS="648 495"     # the MTS-ESP segment of the output-mode switch (with its badge)
 
 vm() {
     load_modules snd-seq snd-seq-dummy snd-virmidi
