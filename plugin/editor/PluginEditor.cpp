@@ -106,9 +106,9 @@ VexaHostEditor::VexaHostEditor(VexaHostProcessor& processorToEdit)
         refresh();
     };
 
-    pluginList = std::make_unique<juce::PluginListComponent>(
-        hostProcessor.formatManager, hostProcessor.knownList,
-        hostProcessor.dataDir().getChildFile("scan-crash.txt"), nullptr, true);
+    // The crash file is kept by the processor's instrument scanner, not by JUCE's list.
+    pluginList = std::make_unique<juce::PluginListComponent>(hostProcessor.formatManager,
+                                                             hostProcessor.knownList, juce::File(), nullptr, true);
     pluginList->setNumberOfThreadsForScanning(1);
     addChildComponent(*pluginList);
 
