@@ -10,13 +10,27 @@
 #include <thread>
 #include <vector>
 
+#if defined(__APPLE__)
+#include <crt_externs.h>
+#else
 extern char** environ;
+#endif
 
 namespace vexa
 {
 namespace
 {
 constexpr int kPollMs = 10;
+
+// A plug-in is a library: on macOS only a program may name `environ` directly.
+char** environment()
+{
+#if defined(__APPLE__)
+    return *_NSGetEnviron();
+#else
+    return environ;
+#endif
+}
 } // namespace
 
 juce::String ScanProcess::format(const juce::OwnedArray<juce::PluginDescription>& found)
@@ -75,7 +89,7 @@ ScanProcess::Result ScanProcess::run(const juce::File& program, const juce::Stri
 
     pid_t pid = 0;
     const double start = elapsedMs();
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environment());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return result;
