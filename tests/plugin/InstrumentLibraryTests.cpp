@@ -128,7 +128,7 @@ TEST_F(InstrumentLibrary, ALoadThatHungTheHostIsNotRepeatedWhenTheProjectReopens
     // A host loads the instrument, whose creation never returns; the user kills the host.
     const auto stateFile = root.getChildFile("project.state");
     juce::ChildProcess host;
-    ASSERT_TRUE(host.start(juce::StringArray({QANTREL_LV2_SCAN_PROBE, "load", kHangUri, stateFile.getFullPathName()}), 0));
+    ASSERT_TRUE(host.start(juce::StringArray(juce::String(QANTREL_LV2_SCAN_PROBE), "load", kHangUri, stateFile.getFullPathName()), 0));
     const auto hangLoaded = [&] { return loads.loadFileAsString().contains(folder.getChildFile("hang.lv2").getFullPathName()); };
     ASSERT_TRUE(qtest::runUntil(hangLoaded, std::chrono::milliseconds(60000)));
     ASSERT_TRUE(host.kill());
