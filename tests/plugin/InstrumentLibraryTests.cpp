@@ -85,7 +85,11 @@ TEST_F(InstrumentLibrary, OneThatCannotStartTwiceLoadsAfterEveryWayTheHostCreate
     for (const auto before : {Before::scannedHere, Before::switchedAway, Before::otherProcessor})
     {
         SCOPED_TRACE(static_cast<int>(before));
+        // A folder of its own each time: one URI in two bundles is the first bundle's.
         const auto name = "once" + juce::String(static_cast<int>(before));
+        folder = root.getChildFile(name);
+        folder.createDirectory();
+        setenv("LV2_PATH", folder.getFullPathName().toRawUTF8(), 1);
         VexaHostProcessor p;
         p.voices = 2;
         p.prepareToPlay(qtest::kRate, qtest::kBlock);
