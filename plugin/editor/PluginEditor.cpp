@@ -286,6 +286,7 @@ void VexaHostEditor::scanNextFormat()
             if (VexaHostProcessor::shownFormatName(*format) != name)
                 continue;
             const bool tr = hostProcessor.turkish;
+            hostProcessor.refuseCrashedCandidates();
             pluginList->setScanDialogText(hostui::scanDialogTitle(name, tr), hostui::scanDialogText.in(tr));
             if (VexaHostProcessor::scansByCandidates(*format))
             {

@@ -93,6 +93,9 @@ public:
     /** What a scan of `format` visits: every plug-in file of its folders, or for LV2, which
         describes its plug-ins without loading them, only the instruments. */
     juce::StringArray scanCandidates(juce::AudioPluginFormat& format);
+    /** Refuses (blacklists) the candidates named in the crash file before a scan starts, so that
+        the scan counts them as known failures, not as new ones. */
+    void refuseCrashedCandidates();
     /** Scans every hosted format for instruments into knownList (blocking). */
     void scanForInstruments();
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;

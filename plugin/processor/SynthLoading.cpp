@@ -156,8 +156,15 @@ juce::StringArray VexaHostProcessor::scanCandidates(juce::AudioPluginFormat& for
     return instruments;
 }
 
+void VexaHostProcessor::refuseCrashedCandidates()
+{
+    for (const auto& identifier : vexa::InstrumentScanner::crashed(scanCrashFile()))
+        knownList.addToBlacklist(identifier);
+}
+
 void VexaHostProcessor::scanForInstruments()
 {
+    refuseCrashedCandidates();
     const auto hosted = hostedFormatNames();
     for (auto* format : formatManager.getFormats())
     {
