@@ -177,3 +177,38 @@ TEST_F(InstrumentLibrary, ALoadThatHungTheHostIsNotRepeatedWhenTheProjectReopens
     p.releaseResources();
 }
 #endif
+
+#if JUCE_PLUGINHOST_LV2
+TEST(InstalledInstrument, IsScannedLoadedAndLoadedAgainInOneProcess)
+{
+    // A real instrument named by QANTREL_REAL_LV2_URI (found in LV2_PATH or the system folders),
+    // for instruments that cannot start twice, such as ACE Fluid Synth: skipped when unset.
+    const auto uri = juce::SystemStats::getEnvironmentVariable("QANTREL_REAL_LV2_URI", {});
+    if (uri.isEmpty())
+        GTEST_SKIP() << "QANTREL_REAL_LV2_URI is not set";
+    VexaHostProcessor p;
+    p.voices = 2;
+    p.prepareToPlay(qtest::kRate, qtest::kBlock);
+    p.scanning.program = juce::File();
+    p.scanForInstruments();
+    const auto* type = [&]() -> const juce::PluginDescription*
+    {
+        for (const auto& t : p.knownList.getTypes())
+            if (t.fileOrIdentifier == uri)
+                return new juce::PluginDescription(t);
+        return nullptr;
+    }();
+    ASSERT_NE(type, nullptr) << "the scan in this process did not list " << uri;
+    const std::unique_ptr<const juce::PluginDescription> description(type);
+    // The scan created and deleted it; then a Load, and after every copy is gone, another.
+    ASSERT_TRUE(InstrumentLibrary::load(p, *description));
+    p.releaseResources();
+    p.chooseSynth(qtest::testSynth());
+    ASSERT_TRUE(qtest::waitForCopies(p, 2, std::chrono::milliseconds(60000))) << p.statusText;
+    p.prepareToPlay(qtest::kRate, qtest::kBlock);
+    qtest::render(p, {}, qtest::kBlock);
+    qtest::pump(std::chrono::milliseconds(600));
+    EXPECT_TRUE(InstrumentLibrary::load(p, *description));
+    p.releaseResources();
+}
+#endif
