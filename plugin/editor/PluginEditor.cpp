@@ -106,9 +106,9 @@ VexaHostEditor::VexaHostEditor(VexaHostProcessor& processorToEdit)
         refresh();
     };
 
-    pluginList = std::make_unique<juce::PluginListComponent>(
-        hostProcessor.formatManager, hostProcessor.knownList,
-        hostProcessor.dataDir().getChildFile("scan-crash.txt"), nullptr, true);
+    // The crash file is kept by the processor's instrument scanner, not by JUCE's list.
+    pluginList = std::make_unique<juce::PluginListComponent>(hostProcessor.formatManager,
+                                                             hostProcessor.knownList, juce::File(), nullptr, true);
     pluginList->setNumberOfThreadsForScanning(1);
     addChildComponent(*pluginList);
 
@@ -286,6 +286,7 @@ void VexaHostEditor::scanNextFormat()
             if (VexaHostProcessor::shownFormatName(*format) != name)
                 continue;
             const bool tr = hostProcessor.turkish;
+            hostProcessor.refuseCrashedCandidates();
             pluginList->setScanDialogText(hostui::scanDialogTitle(name, tr), hostui::scanDialogText.in(tr));
             if (VexaHostProcessor::scansByCandidates(*format))
             {

@@ -3,6 +3,7 @@
 #include "core/TuningTable.h"
 #include "core/mts/libMTSClient.h"
 #include "plugin/engine/AlternateLatch.h"
+#include "plugin/processor/InstrumentScanner.h"
 #include "plugin/engine/HostEngine.h"
 
 #include <atomic>
@@ -84,10 +85,17 @@ public:
     /** The scanner's crash-protection file in the data folder. */
     juce::File scanCrashFile() const;
     /** Where a scan of `format` looks: the folders of LV2_PATH first for LV2, then JUCE's own. */
-    static juce::FileSearchPath scanPath(juce::AudioPluginFormat& format);
+    juce::FileSearchPath scanPath(juce::AudioPluginFormat& format) const;
+    /** Where loads in progress are named until they end (see vexa::LoadMarker). */
+    juce::File loadCrashFile() const;
+    /** The scanner program shipped beside this plug-in's binary; none when it is not there. */
+    static juce::File bundledScanner();
     /** What a scan of `format` visits: every plug-in file of its folders, or for LV2, which
         describes its plug-ins without loading them, only the instruments. */
     juce::StringArray scanCandidates(juce::AudioPluginFormat& format);
+    /** Refuses (blacklists) the candidates named in the crash file before a scan starts, so that
+        the scan counts them as known failures, not as new ones. */
+    void refuseCrashedCandidates();
     /** Scans every hosted format for instruments into knownList (blocking). */
     void scanForInstruments();
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
@@ -119,6 +127,9 @@ public:
     int copyCount();
 
     juce::AudioPluginFormatManager formatManager;
+    /** How scans run (the scanner program, its time limit, the folders); knownList's scanner
+        reads it. */
+    vexa::ScanSettings scanning;
     juce::KnownPluginList knownList;
     bool turkish = false;
     vexa::TuningTable table{};

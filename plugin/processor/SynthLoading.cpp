@@ -2,6 +2,10 @@
 // copy's sound and its editor window.
 #include "plugin/processor/PluginProcessor.h"
 
+#include "plugin/processor/InstrumentScanner.h"
+#include "plugin/processor/LoadMarker.h"
+#include "plugin/processor/ResidentLibraries.h"
+
 #include <algorithm>
 
 namespace
@@ -18,58 +22,6 @@ juce::String shownName(const juce::AudioPluginFormat& format)
     return format.getName() == "AudioUnit" ? juce::String("AU") : format.getName();
 }
 
-// True when an instance of the instrument can be created. Creation and destruction happen on the
-// message thread whichever thread scans.
-bool instrumentLoads(juce::AudioPluginFormat& format, const juce::PluginDescription& description)
-{
-    juce::String error;
-    auto instance = format.createInstanceFromDescription(description, 48000.0, 512, error);
-    const bool loaded = instance != nullptr;
-    if (loaded && !juce::MessageManager::existsAndIsCurrentThread())
-        juce::MessageManager::callAsync([doomed = std::shared_ptr<juce::AudioPluginInstance>(std::move(instance))] {});
-    return loaded;
-}
-
-// Lets only instruments into the known list. An LV2 instrument is created once while it is
-// scanned, as VST3 modules are loaded by theirs: a bundle whose code is missing or broken is not
-// offered, and one whose code crashes the scan stays in the crash file and is skipped next time.
-class InstrumentScanner final : public juce::KnownPluginList::CustomScanner
-{
-public:
-    bool findPluginTypesFor(juce::AudioPluginFormat& format, juce::OwnedArray<juce::PluginDescription>& result,
-                            const juce::String& fileOrIdentifier) override
-    {
-        juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile(found, fileOrIdentifier);
-        for (auto* description : found)
-            if (description->isInstrument && (!listsWithoutLoading(format) || instrumentLoads(format, *description)))
-                result.add(new juce::PluginDescription(*description));
-        return true; // false would mean a crash, which this scanner cannot survive to report
-    }
-};
-
-// The folders named in LV2_PATH, which the LV2 format itself does not read.
-juce::FileSearchPath lv2EnvironmentPath()
-{
-    juce::FileSearchPath path;
-    juce::StringArray folders;
-    folders.addTokens(juce::SystemStats::getEnvironmentVariable("LV2_PATH", {}),
-#if JUCE_WINDOWS
-                      ";",
-#else
-                      ":",
-#endif
-                      "");
-    for (auto folder : folders)
-    {
-        folder = folder.trim();
-        // A relative entry means nothing to a plug-in, whose working folder is the host's.
-        if (juce::File::isAbsolutePath(folder))
-            path.add(juce::File(folder));
-    }
-    return path;
-}
-
 // One rebuild's instances, collected as JUCE delivers them on the message thread.
 struct LoadBatch
 {
@@ -78,7 +30,22 @@ struct LoadBatch
     int generation = 0;
     std::shared_ptr<const juce::MemoryBlock> state;
     std::shared_ptr<std::atomic<bool>> alive;
+    // Names the instrument in the load-crash file until the last creation is over.
+    std::shared_ptr<void> mark;
+    // The libraries loaded before the creations: those they bring stay loaded.
+    vexa::ResidentLibraries::Snapshot before;
 };
+
+// The LV2 identifiers declared by the bundles in `folders` (an LV2 world lists every bundle of
+// the system's folders too).
+bool declaredIn(const juce::FileSearchPath& folders, const juce::String& uri)
+{
+    for (int i = 0; i < folders.getNumPaths(); ++i)
+        for (const auto& ttl : folders[i].findChildFiles(juce::File::findFiles, true, "*.ttl"))
+            if (ttl.loadFileAsString().contains("<" + uri + ">"))
+                return true;
+    return false;
+}
 } // namespace
 
 VexaHostProcessor::SynthWindow::SynthWindow(const juce::String& title, juce::Colour background)
@@ -133,19 +100,38 @@ bool VexaHostProcessor::scansByCandidates(const juce::AudioPluginFormat& format)
 
 juce::File VexaHostProcessor::scanCrashFile() const { return dataDir().getChildFile("scan-crash.txt"); }
 
+juce::File VexaHostProcessor::loadCrashFile() const { return dataDir().getChildFile("load-crash.txt"); }
+
+juce::File VexaHostProcessor::bundledScanner()
+{
+    // Beside the plug-in's own binary: the .so inside the VST3 or LV2 bundle, or the Standalone;
+    // on macOS in the bundle's Contents/Helpers.
+    const auto binary = juce::File::getSpecialLocation(juce::File::currentExecutableFile);
+#if JUCE_MAC
+    const auto helper = binary.getParentDirectory().getSiblingFile("Helpers").getChildFile("qantrel-scan");
+#else
+    const auto helper = binary.getSiblingFile("qantrel-scan");
+#endif
+    return helper.existsAsFile() ? helper : juce::File();
+}
+
 void VexaHostProcessor::setUpScanning()
 {
-    knownList.setCustomScanner(std::make_unique<InstrumentScanner>());
+    scanning.program = bundledScanner();
+    scanning.crashFile = scanCrashFile();
+    knownList.setCustomScanner(std::make_unique<vexa::InstrumentScanner>(scanning));
     // An instrument found in an LV2_PATH folder must be found again when it is created.
-    if (const auto extra = lv2EnvironmentPath(); extra.getNumPaths() > 0)
+    if (const auto extra = vexa::InstrumentScanner::lv2Folders(scanning); extra.getNumPaths() > 0)
         for (auto* format : formatManager.getFormats())
             if (format->getName() == "LV2")
                 format->searchPathsForPlugins(extra, true, true);
 }
 
-juce::FileSearchPath VexaHostProcessor::scanPath(juce::AudioPluginFormat& format)
+juce::FileSearchPath VexaHostProcessor::scanPath(juce::AudioPluginFormat& format) const
 {
-    auto path = listsWithoutLoading(format) ? lv2EnvironmentPath() : juce::FileSearchPath();
+    if (scanning.onlyFolders.has_value())
+        return *scanning.onlyFolders;
+    auto path = listsWithoutLoading(format) ? vexa::InstrumentScanner::lv2Folders(scanning) : juce::FileSearchPath();
     path.addPath(format.getDefaultLocationsToSearch());
     path.removeRedundantPaths();
     return path;
@@ -160,6 +146,8 @@ juce::StringArray VexaHostProcessor::scanCandidates(juce::AudioPluginFormat& for
     juce::StringArray instruments;
     for (const auto& identifier : candidates)
     {
+        if (scanning.onlyFolders.has_value() && !declaredIn(*scanning.onlyFolders, identifier))
+            continue;
         juce::OwnedArray<juce::PluginDescription> found;
         format.findAllTypesForFile(found, identifier);
         if (std::any_of(found.begin(), found.end(), [](const auto* d) { return d->isInstrument; }))
@@ -168,15 +156,23 @@ juce::StringArray VexaHostProcessor::scanCandidates(juce::AudioPluginFormat& for
     return instruments;
 }
 
+void VexaHostProcessor::refuseCrashedCandidates()
+{
+    for (const auto& identifier : vexa::InstrumentScanner::crashed(scanCrashFile()))
+        knownList.addToBlacklist(identifier);
+}
+
 void VexaHostProcessor::scanForInstruments()
 {
+    refuseCrashedCandidates();
     const auto hosted = hostedFormatNames();
     for (auto* format : formatManager.getFormats())
     {
         if (!hosted.contains(shownName(*format)))
             continue;
-        // No folders of its own: the candidates below are what it scans.
-        juce::PluginDirectoryScanner scanner(knownList, *format, {}, true, scanCrashFile(), true);
+        // No folders of its own: the candidates below are what it scans. The crash file is the
+        // instrument scanner's, not JUCE's dead man's pedal.
+        juce::PluginDirectoryScanner scanner(knownList, *format, {}, true, {}, true);
         scanner.setFilesOrIdentifiersToScan(scanCandidates(*format));
         juce::String name;
         while (scanner.scanNextFile(true, name))
@@ -197,6 +193,8 @@ void VexaHostProcessor::chooseSynth(const juce::PluginDescription& description)
 {
     if (description.isInstrument)
     {
+        // Asked for by name: a load that stopped the host before is tried again.
+        vexa::LoadMarker::forget(loadCrashFile(), description);
         synth = description;
         rebuild({});
         return;
@@ -224,6 +222,22 @@ void VexaHostProcessor::rebuild(juce::MemoryBlock state)
     const int g = ++generation;
     const size_t n = mtsMaster ? 1 : static_cast<size_t>(voices);
 
+    if (vexa::LoadMarker::interrupted(loadCrashFile(), *synth))
+    {
+        // Loading it last time crashed or hung the host: not again unasked. Its choice and sound
+        // are kept, so that saving loses nothing.
+        statusText = synth->name
+                     + text(" stopped Qantrel Host the last time it was loaded, so it was not loaded again."
+                            " Choose synth to pick another one, or to try it once more.",
+                            " son y\xc3\xbcklenmesinde Qantrel Host'u durdurdu, bu y\xc3\xbczden yeniden"
+                            " y\xc3\xbcklenmedi. Ba\xc5\x9fka birini se\xc3\xa7mek ya da yeniden denemek"
+                            " i\xc3\xa7in Synth se\xc3\xa7'e bas\xc4\xb1n.");
+        if (state.getSize() > 0 || !loadingState.has_value())
+            loadingState.emplace(state);
+        sendChangeMessage();
+        return;
+    }
+
     statusText = text("Loading\xe2\x80\xa6 ", "Y\xc3\xbckleniyor\xe2\x80\xa6 ") + synth->name;
     // Until the copies arrive, this is the sound of `synth` (saved, rebuilt, calibrated).
     loadingState.emplace(state); // constructed: JUCE's assignment copies from null when empty
@@ -234,6 +248,8 @@ void VexaHostProcessor::rebuild(juce::MemoryBlock state)
     batch->generation = g;
     batch->state = std::make_shared<const juce::MemoryBlock>(std::move(state));
     batch->alive = alive;
+    batch->mark = vexa::LoadMarker::begin(loadCrashFile(), *synth);
+    batch->before = vexa::ResidentLibraries::loaded();
 
     for (size_t i = 0; i < n; ++i)
     {
@@ -241,6 +257,9 @@ void VexaHostProcessor::rebuild(juce::MemoryBlock state)
             *synth, engine.getSampleRate(), engine.getBlockSize(),
             [this, batch](std::unique_ptr<juce::AudioPluginInstance> instance, const juce::String& error)
             {
+                // Once created, an instrument's code stays loaded: many cannot start twice.
+                if (instance != nullptr)
+                    vexa::ResidentLibraries::keepLoadedSince(batch->before);
                 // A late instance of a superseded load, or of a processor that is gone, dies here.
                 if (!batch->alive->load() || batch->generation != generation)
                     return;
