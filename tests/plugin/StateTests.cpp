@@ -149,6 +149,41 @@ TEST(HostState, RestoringClampsAndFillsDefaults)
     }
 }
 
+TEST(HostState, TheTwoBendRangesAndAnInstrumentThatIgnoresBendAreKept)
+{
+    const struct
+    {
+        const char* xml;
+        double up, down;
+        bool ignored;
+    } cases[] = {
+        {R"(<VexaHost bend="12"/>)", 12.0, 12.0, false}, // saved before the two were told apart
+        {R"(<VexaHost bend="12" bendDown="2"/>)", 12.0, 2.0, false},
+        {R"(<VexaHost bend="2" bendDown="300"/>)", 2.0, 96.0, false},
+        {R"(<VexaHost bend="2" bendDown="x"/>)", 2.0, 0.01, false},
+        {R"(<VexaHost bend="5" bendIgnored="1"/>)", 5.0, 5.0, true},
+    };
+    for (const auto& c : cases)
+    {
+        VexaHostProcessor p;
+        restore(p, blockOf(c.xml));
+        EXPECT_EQ(p.bend, c.up) << c.xml;
+        EXPECT_EQ(p.bendDown, c.down) << c.xml;
+        EXPECT_EQ(p.bendIgnored, c.ignored) << c.xml;
+        EXPECT_EQ(p.engine.bendRange.load(), c.up) << c.xml;
+        EXPECT_EQ(p.engine.bendRangeDown.load(), c.down) << c.xml;
+
+        // And they come back from the next save.
+        juce::MemoryBlock saved;
+        p.getStateInformation(saved);
+        VexaHostProcessor q;
+        restore(q, saved);
+        EXPECT_EQ(q.bend, c.up) << c.xml;
+        EXPECT_EQ(q.bendDown, c.down) << c.xml;
+        EXPECT_EQ(q.bendIgnored, c.ignored) << c.xml;
+    }
+}
+
 TEST(HostState, AScalaTextWinsOverTheMakam)
 {
     VexaHostProcessor p;
