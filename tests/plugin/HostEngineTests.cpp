@@ -438,7 +438,7 @@ TEST(HostEngine, RackPublishedBeforePrepareReportsLatencyButIsPreparedOnlyByPrep
     EXPECT_EQ(engine.getBlockSize(), 256);
 }
 
-TEST(HostEngine, OfTwoRacksPublishedBeforeTheAudioThreadRunsTheFirstIsNeverUsed)
+TEST(HostEngine, ARackSupersededBeforeTheAudioThreadTookItIsNeverUsedAndFreedAtOnce)
 {
     vexa::HostEngine engine;
     engine.prepare(48000.0, 512);
@@ -452,21 +452,18 @@ TEST(HostEngine, OfTwoRacksPublishedBeforeTheAudioThreadRunsTheFirstIsNeverUsed)
     auto* second = static_cast<RecordingProcessor*>(b[0].get());
     engine.publish(std::move(a));
     EXPECT_EQ(unused->prepareCalls, 1) << "a prepared engine prepares racks as they come";
+    EXPECT_EQ(unused->processCalls, 0);
     engine.publish(std::move(b));
-
-    engine.collect();
-    EXPECT_EQ(engine.rackCount(), 2) << "nothing is live yet";
+    // A suspended track may never play another block: the waiting rack cannot wait for one.
+    EXPECT_EQ(engine.rackCount(), 1);
+    EXPECT_EQ(firstDeaths->load(), 2);
 
     juce::AudioBuffer<float> buffer(2, 512);
     juce::MidiBuffer midi;
     engine.process(buffer, midi);
-    EXPECT_EQ(unused->processCalls, 0);
     EXPECT_EQ(second->processCalls, 1);
-    EXPECT_EQ(firstDeaths->load(), 0);
-
     engine.collect();
     EXPECT_EQ(engine.rackCount(), 1);
-    EXPECT_EQ(firstDeaths->load(), 2);
     EXPECT_EQ(engine.newestRack()->copies[0].get(), second);
 }
 
@@ -483,12 +480,13 @@ TEST(HostEngine, PrepareAndReleaseMakeTheNewestRackCurrentAndLeaveOlderOnesToCol
     };
     RecordingProcessor *a = nullptr, *b = nullptr, *c = nullptr;
     engine.publish(rackOf(a));
+    engine.release(); // makes `a` current, as if it had played
     engine.publish(rackOf(b));
 
     // A host may prepare and release on its own thread, where copies must not be destroyed.
     engine.release();
     EXPECT_EQ(b->releaseCalls, 1);
-    EXPECT_EQ(a->releaseCalls, 0);
+    EXPECT_EQ(a->releaseCalls, 1);
     EXPECT_EQ(deaths->load(), 0);
     engine.collect();
     EXPECT_EQ(engine.rackCount(), 1) << "the newest rack is live, so the older one can go";

@@ -128,7 +128,7 @@ TEST(HostEngineThreads, AudioThreadPlaysWhileTheMessageThreadPublishesAndCollect
         ASSERT_NE(engine.newestRack(), nullptr);
         EXPECT_EQ(shared.deaths.load(), created - (int) engine.newestRack()->copies.size());
         EXPECT_GT(shared.racksPlayed.load(), 100);
-        EXPECT_LE(maxRacks, 9) << "superseded racks are freed while the audio thread plays";
+        EXPECT_LE(maxRacks, 2) << "at most the rack that plays and one new one";
     }
     EXPECT_EQ(shared.deaths.load(), created);
     EXPECT_EQ(shared.destroyedElsewhere.load(), 0) << "copies are destroyed on the message thread";
