@@ -21,8 +21,10 @@ constexpr int partSteps = 1024;
 // Below this a direction counts as not bending: no instrument offers so small a range on
 // purpose, while drift and round-robin detuning reach a few hundredths.
 constexpr double smallestRange = 0.25;
-// Two rounds agree when their ranges differ by no more than this (semitones) and their
-// centre pitches by no more than `centreAgreementCents`.
+// Two rounds agree when their ranges differ by no more than this (semitones, or 2 % of the
+// range for large ones, where the detector's error grows with the pitch step) and their centre
+// pitches by no more than `centreAgreementCents`. The two directions count as one range within
+// the same margin.
 constexpr double rangeAgreement = 0.05;
 constexpr double centreAgreementCents = 3.0;
 // The detector's floor with a margin (it finds about 30 Hz).
@@ -181,16 +183,25 @@ BendReading measureBendRanges(juce::AudioProcessor& instrument, double sampleRat
     if (std::none_of(rounds.begin(), rounds.end(), [&](const Round& r) { return bends(r.up) || bends(r.down); }))
         return {BendReading::Outcome::ignoresBend, 0.0, 0.0};
 
+    const auto close = [](double x, double y)
+    { return std::abs(x - y) <= std::max(rangeAgreement, 0.02 * std::max(std::abs(x), std::abs(y))); };
     const auto& a = rounds[0];
     const auto& b = rounds[1];
     const bool agree = std::abs(1200.0 * std::log2(a.centre / b.centre)) <= centreAgreementCents
                        && bends(a.up) == bends(b.up) && bends(a.down) == bends(b.down)
-                       && std::abs(a.up - b.up) <= rangeAgreement && std::abs(a.down - b.down) <= rangeAgreement;
+                       && close(a.up, b.up) && close(a.down, b.down);
     if (!agree)
         return {BendReading::Outcome::inconsistent, 0.0, 0.0};
 
     const auto average = [&](double x, double y) { return bends(x) ? snapped(0.5 * (x + y)) : 0.0; };
-    return {BendReading::Outcome::measured, average(a.up, b.up), average(a.down, b.down)};
+    const double up = average(a.up, b.up);
+    const double down = average(a.down, b.down);
+    if (up > 0.0 && down > 0.0 && close(up, down))
+    {
+        const double both = snapped(0.5 * (up + down));
+        return {BendReading::Outcome::measured, both, both};
+    }
+    return {BendReading::Outcome::measured, up, down};
 }
 
 BendReading calibrateBendRanges(juce::AudioProcessor& instrument, double sampleRate)

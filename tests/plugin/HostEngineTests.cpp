@@ -135,6 +135,7 @@ TEST(HostEngine, NotesAreRoundedAndBentIntoTune)
         int hostWheel; // sent before the note; -1: none
         int note;      // -1: dropped
         int wheelSent;
+        double rangeDown = -1.0; // -1: as `range`
     };
     const double oneStepCents = 2.0 / 8192.0 * 100.0; // one 14-bit step at range 2
     const Case cases[] {
@@ -153,6 +154,13 @@ TEST(HostEngine, NotesAreRoundedAndBentIntoTune)
         {"host wheel bottom minus bend clamps", 60, -100 * oneStepCents, 2.0, 0, 60, 0},
         {"host wheel adds to the bend", 64, -15.094, 2.0, 9000, 64, 9000 - 618},
         {"range 12", 64, -15.094, 12.0, -1, 64, 8192 - 103},
+        // Up 12, down 2: a note bent down uses the downward range, one bent up the upward one.
+        {"down with the downward range", 64, -15.094, 12.0, -1, 64, 7574, 2.0},
+        {"half up rounds up, then bends down", 61, 50.0, 12.0, -1, 62, 6144, 2.0},
+        {"up with the upward range", 60, 30.0, 12.0, -1, 60, 8192 + 205, 2.0},
+        // An instrument that bends only up plays the key below and bends up from it.
+        {"bending up only", 64, -15.094, 2.0, -1, 63, 8192 + 3478, 0.01},
+        {"bending down only", 60, 30.0, 0.01, -1, 61, 8192 - 2867, 2.0},
     };
 
     for (const auto& c : cases)
@@ -161,6 +169,7 @@ TEST(HostEngine, NotesAreRoundedAndBentIntoTune)
         Bench b(1);
         b.setTuning(c.key, c.cents);
         b.engine.bendRange = c.range;
+        b.engine.bendRangeDown = c.rangeDown < 0.0 ? c.range : c.rangeDown;
         std::vector<Event> events;
         if (c.hostWheel >= 0)
             events.push_back({juce::MidiMessage::pitchWheel(1, c.hostWheel), 0});

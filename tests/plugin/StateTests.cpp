@@ -300,12 +300,12 @@ TEST(HostState, ASaveDuringALoadWritesTheInstrumentBeingLoadedWithItsSound)
     }
     EXPECT_EQ(savedSound(saved(p)), 12.0);
 
-    // A restore naming no instrument cancels a load still in flight: nothing arrives later to
-    // play an instrument the state does not name, and no sound is saved without its instrument.
+    // A restore naming no instrument cancels a load still in flight and stops the rack that
+    // plays: nothing sounds that the state does not name, and no sound is saved without it.
     p.setVoices(1);
     restore(p, blockOf(R"(<VexaHost voices="2"/>)"));
     qtest::pump(std::chrono::milliseconds(300));
-    EXPECT_EQ(p.copyCount(), 3) << "the old rack keeps playing";
+    EXPECT_EQ(p.copyCount(), 0) << "what plays is what is saved: nothing";
     EXPECT_FALSE(p.synth.has_value());
     EXPECT_TRUE(p.statusText.isEmpty()) << p.statusText;
     EXPECT_FALSE(xmlOf(saved(p))->hasAttribute("synthState"));
