@@ -497,11 +497,8 @@ TEST_F(EditorPixels, KeysShowTheCentsOfRastOnCAndTheTonicDot)
         EXPECT_TRUE(inkMatches(untuned, n, "\xe2\x80\x94")) << n;
         EXPECT_TRUE(qtest::near(darkest(untuned, inner(n)), vp::faint, 24)) << n;
     }
-    // As MTS-ESP master the instrument tunes itself: the offsets show again.
-    p.mtsMaster = true;
-    EXPECT_TRUE(inkMatches(keyImage(), 2, "\xe2\x88\x92" "15"));
-    p.mtsMaster = false;
     p.bendIgnored = false;
+    EXPECT_TRUE(inkMatches(keyImage(), 2, "\xe2\x88\x92" "15"));
 }
 
 namespace

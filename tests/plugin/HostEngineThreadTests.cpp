@@ -108,6 +108,7 @@ TEST(HostEngineThreads, AudioThreadPlaysWhileTheMessageThreadPublishesAndCollect
                 copies.push_back(std::make_unique<CountingProcessor>(shared, c == 0));
             created += n;
             engine.bendRange = 1.0 + i % 3;
+            engine.bendRangeDown = 1.0 + i % 4;
             engine.useBends = i % 7 != 0;
             engine.tuning[(size_t) (i % 128)] = (i % 100) - 50.0;
             engine.publish(std::move(copies));

@@ -109,11 +109,11 @@ TEST(HostState, RastOnDWithSixVoicesSavesTheseAttributesInOrder)
     ASSERT_NE(xml, nullptr);
     EXPECT_EQ(xml->getTagName(), "VexaHost");
     EXPECT_EQ(xml->getNumChildElements(), 0);
-    const char* const names[] = {"makam", "tonic", "scl", "sclName", "voices", "bend", "mts", "lang",
+    const char* const names[] = {"makam", "tonic", "scl", "sclName", "voices", "bend", "bendDown", "mts", "lang",
                                  "accidentals", "pedal", "flips"};
-    const char* const values[] = {"0", "2", "", "", "6", "12.0", "0", "en", "0", "67", "0"};
-    ASSERT_EQ(xml->getNumAttributes(), 11);
-    for (int i = 0; i < 11; ++i)
+    const char* const values[] = {"0", "2", "", "", "6", "12.0", "12.0", "0", "en", "0", "67", "0"};
+    ASSERT_EQ(xml->getNumAttributes(), 12);
+    for (int i = 0; i < 12; ++i)
     {
         EXPECT_EQ(xml->getAttributeName(i), names[i]);
         EXPECT_EQ(xml->getAttributeValue(i), values[i]) << names[i];
@@ -235,8 +235,8 @@ TEST(HostState, RoundTripRebuildsTheCopiesWithTheSavedSound)
     const auto block = saved(a);
     const auto xml = xmlOf(block);
     ASSERT_NE(xml, nullptr);
-    EXPECT_EQ(xml->getAttributeName(11), "synth");
-    EXPECT_EQ(xml->getAttributeName(12), "synthState");
+    EXPECT_EQ(xml->getAttributeName(12), "synth");
+    EXPECT_EQ(xml->getAttributeName(13), "synthState");
 
     VexaHostProcessor b;
     b.prepareToPlay(qtest::kRate, qtest::kBlock);

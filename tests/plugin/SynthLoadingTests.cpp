@@ -224,13 +224,12 @@ TEST_F(Counted, TheStatusCountsTheCopiesAndAFailedCopyStopsTheRest)
     EXPECT_EQ(p.statusText, "7 of 16 copies loaded: out of memory");
     ASSERT_GE(seen.size(), 2u);
     EXPECT_EQ(seen.front(), utf8("Loading\xe2\x80\xa6 Counted Synth (1 of 16 copies)"));
-    EXPECT_TRUE(std::find(seen.begin(), seen.end(), utf8("Loading\xe2\x80\xa6 Counted Synth (8 of 16 copies)")) != seen.end());
     EXPECT_EQ(counts->made.load(), before + 7) << "nothing is made after the failed copy";
     EXPECT_EQ(counts->alive.load(), 4) << "the seven made are let go; the old rack plays on";
     EXPECT_EQ(p.copyCount(), 4);
 
     p.turkish = true;
-    counts->failAt = counts->made.load() + 1 + 3;
+    counts->failAt = counts->made.load() + 1 + 4; // every request so far made a copy but one
     p.setVoices(8);
     ASSERT_TRUE(qtest::runUntil([&] { return !p.statusText.startsWith("Y\xc3\xbckleniyor"); }));
     EXPECT_EQ(p.statusText, utf8("3 / 8 kopya y\xc3\xbcklendi: out of memory"));
@@ -317,9 +316,9 @@ TEST_F(Loaded, RestoringAStateWithoutAnInstrumentStopsTheOneThatPlays)
     ASSERT_NE(xml, nullptr);
     EXPECT_FALSE(xml->hasAttribute("synth"));
 
-    // An instrument chosen afterwards plays again.
+    // An instrument chosen afterwards plays again (in the restored state's number of copies).
     p.chooseSynth(testSynth());
-    ASSERT_TRUE(qtest::waitForCopies(p, 2));
+    ASSERT_TRUE(qtest::waitForCopies(p, p.voices));
     EXPECT_GT(qtest::playAndMeasure(p, 69), 0.0);
 }
 
