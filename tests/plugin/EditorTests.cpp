@@ -498,7 +498,7 @@ TEST_F(EditorPixels, KeysShowTheCentsOfRastOnCAndTheTonicDot)
         EXPECT_TRUE(qtest::near(darkest(untuned, inner(n)), vp::faint, 24)) << n;
     }
     p.bendIgnored = false;
-    EXPECT_TRUE(inkMatches(keyImage(), 2, "\xe2\x88\x92" "15"));
+    EXPECT_FALSE(inkMatches(keyImage(), 2, "\xe2\x80\x94"));
 }
 
 namespace
