@@ -159,6 +159,14 @@ void VexaLookAndFeel::drawTextEditorOutline(juce::Graphics& g, int width, int he
 
 void VexaLookAndFeel::drawPopupMenuBackground(juce::Graphics& g, int width, int height)
 {
+    if (!semiTransparentWindows())
+    {
+        g.fillAll(vp::cardHi);
+        g.setColour(vp::line);
+        g.drawRect(0, 0, width, height, 1);
+        return;
+    }
+
     juce::Path card;
     card.addRoundedRectangle(4.0f, 4.0f, static_cast<float>(juce::jmax(0, width - 8)),
                              static_cast<float>(juce::jmax(0, height - 8)), 10.0f);

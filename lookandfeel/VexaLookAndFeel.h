@@ -6,6 +6,7 @@
 #include "lookandfeel/Marks.h"
 #include "lookandfeel/Palette.h"
 
+#include <functional>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // Owned by a top-level component and set on it (not installed as the process default).
@@ -49,6 +50,12 @@ public:
     void positionComboBoxText(juce::ComboBox&, juce::Label&) override;
 
     void drawTooltip(juce::Graphics&, const juce::String& text, int width, int height) override;
+
+    /** Whether the desktop shows windows with transparent pixels (Linux needs a compositing
+        manager for it). Without, a menu's window is opaque and JUCE paints it white first, so
+        its rounded corners and shadow would show white: the menu is then drawn as a plain
+        opaque rectangle. Replaceable for tests. */
+    std::function<bool()> semiTransparentWindows = [] { return juce::Desktop::canUseSemiTransparentWindows(); };
 
 private:
     // Keeps the four faces loaded for as long as any look and feel lives.

@@ -68,6 +68,7 @@ void BM_HostEngineSynthv1(benchmark::State& state)
     engine.publish(std::move(copies));
     engine.prepare(kRate, kBlock);
     engine.bendRange = 2.35;
+    engine.bendRangeDown = 2.35;
     const auto table = vexa::tableFromMakam(0, 0); // Rast on C
     for (int k = 0; k < 128; ++k)
         engine.tuning[(size_t) k] = table[(size_t) k];

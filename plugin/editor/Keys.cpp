@@ -63,16 +63,20 @@ void VexaHostEditor::Keys::paint(juce::Graphics& g)
     const auto played = processor.latch.played(processor.table);
     const auto alternates = processor.alternates();
     const auto flipped = processor.latch.flipped.load();
+    // An instrument that ignores pitch bend plays every key at its twelve-tone pitch: no key
+    // shows an offset it does not get.
+    const bool untuned = processor.bendIgnored && !processor.mtsMaster;
 
     const auto label = [&](juce::Rectangle<float> key, int pc, bool white)
     {
         const double cents = played[static_cast<size_t>(60 + pc)];
-        const bool lit = (std::isfinite(cents) && std::lround(cents) != 0) || pc == processor.tonic;
+        const bool lit = !untuned && ((std::isfinite(cents) && std::lround(cents) != 0) || pc == processor.tonic);
 
         const auto valueBox = key.withTrimmedTop(std::max(0.0f, key.getHeight() - (white ? 26.0f : 22.0f)));
         g.setColour(lit ? (white ? vp::accentInk : vp::accentHi) : (white ? vp::faint : vp::muted));
         g.setFont(vp::font(white ? 12.5f : 10.5f, vp::Weight::semiBold));
-        g.drawText(centsText(cents), valueBox, juce::Justification::centred, false);
+        g.drawText(untuned ? juce::String(juce::CharPointer_UTF8("\xe2\x80\x94")) : centsText(cents), valueBox,
+                   juce::Justification::centred, false);
 
         const float nameH = std::min(16.0f, valueBox.getY() - key.getY());
         const juce::Rectangle<float> nameBox(key.getX(), valueBox.getY() - nameH, key.getWidth(), nameH);

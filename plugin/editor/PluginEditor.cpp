@@ -221,10 +221,18 @@ void VexaHostEditor::refresh()
 
     voicesBox.setSelectedId(p.voices, juce::dontSendNotification);
 
-    // The bend range is one of the choices, or a measured value shown as text.
+    // The bend range is one of the choices, or a measured value shown as text: "+12/−2" for
+    // an instrument whose two directions differ.
     const auto match = std::find_if(kBends.begin(), kBends.end(),
                                     [&](double b) { return std::abs(b - p.bend) <= 0.000001; });
-    if (match != kBends.end())
+    if (std::abs(p.bend - p.bendDown) > 0.000001)
+    {
+        const auto amount = [](double r)
+        { return std::abs(r - std::round(r)) <= 0.000001 ? juce::String(std::lround(r)) : juce::String(r, 2); };
+        bendBox.setText("+" + amount(p.bend) + utf8("/\xe2\x88\x92") + amount(p.bendDown),
+                        juce::dontSendNotification);
+    }
+    else if (match != kBends.end())
         bendBox.setSelectedId(static_cast<int>(match - kBends.begin()) + 1, juce::dontSendNotification);
     else
         bendBox.setText(utf8("±") + juce::String(p.bend, 2), juce::dontSendNotification);

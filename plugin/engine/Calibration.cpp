@@ -3,7 +3,10 @@
 #include "core/PitchDetector.h"
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace vexa
@@ -11,7 +14,21 @@ namespace vexa
 namespace
 {
 constexpr int calibrationBlock = 512;
-constexpr int quarterSteps = 2048;
+constexpr int wheelCentre = 8192;
+// The stand-in deflection: an eighth of the way, which keeps A4 between 55 Hz and 3.5 kHz for
+// any range up to 96 semitones either way.
+constexpr int partSteps = 1024;
+// Below this a direction counts as not bending: no instrument offers so small a range on
+// purpose, while drift and round-robin detuning reach a few hundredths.
+constexpr double smallestRange = 0.25;
+// Two rounds agree when their ranges differ by no more than this (semitones, or 2 % of the
+// range for large ones, where the detector's error grows with the pitch step) and their centre
+// pitches by no more than `centreAgreementCents`. The two directions count as one range within
+// the same margin.
+constexpr double rangeAgreement = 0.05;
+constexpr double centreAgreementCents = 3.0;
+// The detector's floor with a margin (it finds about 30 Hz).
+constexpr double lowestTrustedHz = 40.0;
 
 /** Plays note 69 with the wheel at `wheel` and returns its measured pitch in Hz. */
 double measureNote(juce::AudioProcessor& instrument, juce::AudioBuffer<float>& buffer,
@@ -41,10 +58,65 @@ double measureNote(juce::AudioProcessor& instrument, juce::AudioBuffer<float>& b
     run((int) (0.5 * sampleRate), &recording);
 
     midi.addEvent(juce::MidiMessage::noteOff(1, 69, (juce::uint8) 0), 0);
-    midi.addEvent(juce::MidiMessage::pitchWheel(1, 8192), 0);
+    midi.addEvent(juce::MidiMessage::pitchWheel(1, wheelCentre), 0);
     run((int) (0.6 * sampleRate), nullptr);
 
     return measurePitchHz(recording.data(), (int) recording.size(), sampleRate);
+}
+
+/** Semitones per full deflection from the centre pitch and the pitch `steps` 14-bit steps away
+    from centre (negative: downward; the full range is 8192 steps, 16383 being 8191 up);
+    positive when the pitch moves the wheel's way, 0 when a pitch is missing. */
+double rangeFrom(double f0, double f, int steps)
+{
+    if (steps == 0)
+        return 0.0;
+    return steps > 0 ? bendRangeFromPitches(f0, f, steps) : bendRangeFromPitches(f, f0, -steps);
+}
+
+/** One direction's range: the full reading stands unless the eighth reading is valid,
+    disagrees with it, and puts the full deflection's pitch where the detector cannot follow
+    (with margins: readings grow unsure near its ceiling and floor). A failed eighth reading
+    changes nothing. */
+double directionRange(double f0, double full, double part, int sign, double sampleRate)
+{
+    const double fullRange = rangeFrom(f0, full, sign > 0 ? 8191 : -8192);
+    const double partRange = rangeFrom(f0, part, sign * partSteps);
+    const double reached = f0 * std::pow(2.0, sign * partRange / 12.0);
+    const bool outOfReach = reached > 0.9 * highestMeasurableHz(sampleRate) || reached < lowestTrustedHz;
+    return partRange > 0.0 && std::abs(fullRange - partRange) > 1.0 && outOfReach ? partRange : fullRange;
+}
+
+struct Round
+{
+    double centre = 0.0;
+    double up = 0.0;
+    double down = 0.0;
+    bool fullPitches = false; // both full deflections (or their stand-ins) gave a pitch
+};
+
+Round measureRound(juce::AudioProcessor& instrument, juce::AudioBuffer<float>& buffer,
+                   juce::MidiBuffer& midi, double sampleRate)
+{
+    Round r;
+    r.centre = measureNote(instrument, buffer, midi, sampleRate, wheelCentre);
+    if (!(r.centre > 0.0))
+        return r;
+    const double fUp = measureNote(instrument, buffer, midi, sampleRate, 16383);
+    const double fDown = measureNote(instrument, buffer, midi, sampleRate, 0);
+    const double fUpPart = measureNote(instrument, buffer, midi, sampleRate, wheelCentre + partSteps);
+    const double fDownPart = measureNote(instrument, buffer, midi, sampleRate, wheelCentre - partSteps);
+    r.up = directionRange(r.centre, fUp, fUpPart, 1, sampleRate);
+    r.down = directionRange(r.centre, fDown, fDownPart, -1, sampleRate);
+    // A direction whose full note has no pitch, with no stand-in, cannot be judged.
+    r.fullPitches = (fUp > 0.0 || r.up > 0.0) && (fDown > 0.0 || r.down > 0.0);
+    return r;
+}
+
+double snapped(double r)
+{
+    const double whole = std::round(r);
+    return std::abs(r - whole) < 0.05 ? whole : r;
 }
 } // namespace
 
@@ -52,6 +124,9 @@ void prepareForCalibration(juce::AudioProcessor& instrument, double sampleRate)
 {
     instrument.setNonRealtime(true);
     instrument.prepareToPlay(sampleRate, calibrationBlock);
+    // Some formats re-create their instance while preparing (JUCE's LV2 does): only a call
+    // after that reaches the instance that plays, and its worker then works in place.
+    instrument.setNonRealtime(true);
 }
 
 void finishCalibration(juce::AudioProcessor& instrument)
@@ -60,36 +135,86 @@ void finishCalibration(juce::AudioProcessor& instrument)
     instrument.setNonRealtime(false);
 }
 
-double calibrateBendRange(juce::AudioProcessor& instrument, double sampleRate)
+void settleInstrument(juce::AudioProcessor& instrument, juce::AudioBuffer<float>& buffer,
+                      juce::MidiBuffer& midi, double sampleRate)
 {
-    prepareForCalibration(instrument, sampleRate);
-    const double range = measureBendRange(instrument, sampleRate);
-    finishCalibration(instrument);
-    return range;
+    const int samples = std::max(1, buffer.getNumSamples());
+    const int fewest = (int) std::ceil(0.25 * sampleRate / samples);
+    const int most = (int) std::ceil(4.0 * sampleRate / samples);
+    constexpr int steadyBlocksNeeded = 8;
+
+    double last = -1.0;
+    int steady = 0;
+    for (int b = 0; b < most; ++b)
+    {
+        buffer.clear();
+        midi.clear();
+        instrument.processBlock(buffer, midi);
+        midi.clear();
+
+        const double level = buffer.getNumChannels() > 0 ? buffer.getRMSLevel(0, 0, buffer.getNumSamples()) : 0.0;
+        steady = std::abs(level - last) <= 1e-6 + 1e-3 * last ? steady + 1 : 0;
+        last = level;
+        if (b + 1 >= fewest && steady >= steadyBlocksNeeded)
+            return;
+        // Whatever the instrument handed to its own threads gets a moment to finish.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
-double measureBendRange(juce::AudioProcessor& instrument, double sampleRate)
+BendReading measureBendRanges(juce::AudioProcessor& instrument, double sampleRate)
 {
     const int channels = std::max({2, instrument.getTotalNumInputChannels(),
                                    instrument.getTotalNumOutputChannels()});
     juce::AudioBuffer<float> buffer(channels, calibrationBlock);
     juce::MidiBuffer midi;
 
-    const double f0 = measureNote(instrument, buffer, midi, sampleRate, 8192);
-    const double f1 = measureNote(instrument, buffer, midi, sampleRate, 16383);
-    // A4 bent up by more than about 38 semitones passes the detector's 4 kHz ceiling and reads
-    // an octave (or more) low. A quarter deflection stays below 1760 Hz for any range up to 96,
-    // so it is measured too, to stand in for a full reading that cannot be right.
-    const double fq = f0 > 0.0 ? measureNote(instrument, buffer, midi, sampleRate, 8192 + quarterSteps)
-                               : 0.0;
+    settleInstrument(instrument, buffer, midi, sampleRate);
 
-    const double full = bendRangeFromPitches(f0, f1);
-    const double quarter = bendRangeFromPitches(f0, fq, quarterSteps);
-    // The full reading stands unless the quarter reading is valid, disagrees with it, and puts
-    // the full deflection's pitch beyond what the detector sees (with a margin: its readings
-    // grow unsure close to the ceiling). A quarter note that fails to measure changes nothing.
-    const bool fullOutOfReach = quarter > 0.0 && std::abs(full - quarter) > 1.0
-                                && f0 * std::pow(2.0, quarter / 12.0) > 0.9 * highestMeasurableHz(sampleRate);
-    return fullOutOfReach ? quarter : full;
+    std::array<Round, 2> rounds;
+    for (auto& r : rounds)
+    {
+        r = measureRound(instrument, buffer, midi, sampleRate);
+        if (!(r.centre > 0.0) || !r.fullPitches)
+            return {BendReading::Outcome::noTone, 0.0, 0.0};
+    }
+
+    const auto bends = [](double range) { return range >= smallestRange; };
+    if (std::none_of(rounds.begin(), rounds.end(), [&](const Round& r) { return bends(r.up) || bends(r.down); }))
+        return {BendReading::Outcome::ignoresBend, 0.0, 0.0};
+
+    const auto close = [](double x, double y)
+    { return std::abs(x - y) <= std::max(rangeAgreement, 0.02 * std::max(std::abs(x), std::abs(y))); };
+    const auto& a = rounds[0];
+    const auto& b = rounds[1];
+    const bool agree = std::abs(1200.0 * std::log2(a.centre / b.centre)) <= centreAgreementCents
+                       && bends(a.up) == bends(b.up) && bends(a.down) == bends(b.down)
+                       && close(a.up, b.up) && close(a.down, b.down);
+    if (!agree)
+        return {BendReading::Outcome::inconsistent, 0.0, 0.0};
+
+    const auto average = [&](double x, double y) { return bends(x) ? snapped(0.5 * (x + y)) : 0.0; };
+    const double up = average(a.up, b.up);
+    const double down = average(a.down, b.down);
+    if (up > 0.0 && down > 0.0 && close(up, down))
+    {
+        const double both = snapped(0.5 * (up + down));
+        return {BendReading::Outcome::measured, both, both};
+    }
+    return {BendReading::Outcome::measured, up, down};
+}
+
+BendReading calibrateBendRanges(juce::AudioProcessor& instrument, double sampleRate)
+{
+    prepareForCalibration(instrument, sampleRate);
+    const auto reading = measureBendRanges(instrument, sampleRate);
+    finishCalibration(instrument);
+    return reading;
+}
+
+double calibrateBendRange(juce::AudioProcessor& instrument, double sampleRate)
+{
+    const auto reading = calibrateBendRanges(instrument, sampleRate);
+    return reading.ok() ? reading.up : 0.0;
 }
 } // namespace vexa

@@ -102,6 +102,12 @@ void HostEngine::prepareRack(Rack& rack)
                              copy->getTotalNumOutputChannels()});
         rack.latency = std::max(rack.latency, copy->getLatencySamples());
     }
+    if (rack.stateAfterPrepare.getSize() > 0)
+    {
+        for (auto& copy : rack.copies)
+            copy->setStateInformation(rack.stateAfterPrepare.getData(), (int) rack.stateAfterPrepare.getSize());
+        rack.stateAfterPrepare.reset();
+    }
     if (rack.scratchChannels != channels || rack.scratchSamples != blockSize)
     {
         rack.scratch.setSize(channels, blockSize);
@@ -110,29 +116,64 @@ void HostEngine::prepareRack(Rack& rack)
     }
 }
 
-void HostEngine::publish(std::vector<std::unique_ptr<juce::AudioProcessor>> copies)
+void HostEngine::publish(std::vector<std::unique_ptr<juce::AudioProcessor>> copies,
+                         const juce::MemoryBlock& state)
 {
     jassert((int) copies.size() <= maxCopies);
     if (copies.empty()) // nothing to play; the current rack stays
         return;
     auto rack = std::make_unique<Rack>(std::move(copies));
+    rack->stateAfterPrepare = state;
+    handOver(std::move(rack));
+}
 
+void HostEngine::silence()
+{
+    {
+        const juce::ScopedLock sl(lock);
+        if (racks.empty() || racks.back()->copies.empty())
+            return;
+    }
+    handOver(std::make_unique<Rack>(std::vector<std::unique_ptr<juce::AudioProcessor>>{}));
+}
+
+void HostEngine::handOver(std::unique_ptr<Rack> rack)
+{
     const juce::ScopedLock sl(lock);
     if (prepared)
+    {
         prepareRack(*rack);
+    }
     else
+    {
+        // Until it is prepared the rack's sound is read from its copies (saved, rebuilt).
+        for (auto& copy : rack->copies)
+            if (rack->stateAfterPrepare.getSize() > 0)
+                copy->setStateInformation(rack->stateAfterPrepare.getData(), (int) rack->stateAfterPrepare.getSize());
         rack->latency = rack->largestCopyLatency();
+    }
     racks.push_back(std::move(rack));
-    pending.exchange(racks.back().get());
+
+    // A rack still pending was never taken by the audio thread (it clears `pending` as it
+    // takes one), so nothing but this list knows it: it goes now, not after the next block
+    // that a suspended track may never play.
+    if (auto* superseded = pending.exchange(racks.back().get()))
+    {
+        const auto it = std::find_if(racks.begin(), racks.end(), [&](const auto& r) { return r.get() == superseded; });
+        if (it != racks.end())
+            racks.erase(it);
+    }
 }
 
 void HostEngine::collect()
 {
     const juce::ScopedLock sl(lock);
     // The audio thread names a rack in `live` only after switching to it and never goes back,
-    // so once the newest rack is live nothing older can still be in use.
-    if (racks.size() > 1 && live.load() == racks.back().get())
-        racks.erase(racks.begin(), racks.end() - 1);
+    // so nothing older than the live rack can still be in use.
+    const auto* playing = live.load();
+    const auto it = std::find_if(racks.begin(), racks.end(), [&](const auto& r) { return r.get() == playing; });
+    if (it != racks.end())
+        racks.erase(racks.begin(), it);
 }
 
 Rack* HostEngine::newestRack() const
@@ -180,7 +221,7 @@ void HostEngine::process(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
     const bool modeChanged = bends != bending;
     bending = bends;
 
-    if (current == nullptr)
+    if (current == nullptr || current->copies.empty())
     {
         midiMessages.clear();
         return;
@@ -318,7 +359,13 @@ void HostEngine::route(Rack& rack, const juce::uint8* data, int size, int positi
         const double cents = blockCents != nullptr ? (*blockCents)[(size_t) key]
                                                    : tuning[(size_t) key].load(std::memory_order_relaxed);
         const double x = key + cents / 100.0;
-        const double rounded = std::round(x);
+        const double up = bendRange.load(std::memory_order_relaxed);
+        const double down = bendRangeDown.load(std::memory_order_relaxed);
+        // An instrument that bends only one way plays the neighbour on the other side of the
+        // pitch and bends from there.
+        const double rounded = down < 0.5 && up >= 1.0   ? std::floor(x)
+                               : up < 0.5 && down >= 1.0 ? std::ceil(x)
+                                                         : std::round(x);
         if (!(rounded >= 0.0 && rounded <= 127.0))
             return;
         const int note = (int) rounded;
@@ -331,7 +378,8 @@ void HostEngine::route(Rack& rack, const juce::uint8* data, int size, int positi
             noteOff(rack, slot.key, position, true);
 
         const auto stamp = ++alloc.clock;
-        double bend = std::round((x - note) / bendRange.load(std::memory_order_relaxed) * 8192.0);
+        const double offset = x - note;
+        double bend = std::round(offset / (offset < 0.0 ? down : up) * 8192.0);
         bend = std::isnan(bend) ? 0.0 : std::clamp(bend, -8192.0, 8191.0);
 
         slot = Voice {key, note, true, false, stamp, (int) bend};

@@ -38,10 +38,20 @@ public:
     void release();
 
     /** Message thread: builds a rack of these copies (1..16) and hands it to the audio thread;
-        an empty vector is ignored. Allocates and locks `lock`. */
-    void publish(std::vector<std::unique_ptr<juce::AudioProcessor>> copies);
+        an empty vector is ignored. `state`, when not empty, is given to every copy after it has
+        been prepared (some formats rebuild their instance while preparing, from what it had
+        taken in by then); in a released engine it is given at once and again after the next
+        preparation. A rack handed over earlier that the audio thread never took is freed here,
+        so at most the rack that plays and one new one exist. Allocates and locks `lock`. */
+    void publish(std::vector<std::unique_ptr<juce::AudioProcessor>> copies,
+                 const juce::MemoryBlock& state = {});
 
-    /** Message thread: frees the racks the audio thread can no longer touch. Locks `lock`. */
+    /** Message thread: hands the audio thread a rack of no copies, so nothing plays; the
+        racks before it go as `publish` and `collect` free them. Does nothing without a rack.
+        Allocates and locks `lock`. */
+    void silence();
+
+    /** Message thread: frees the racks older than the one the audio thread plays. Locks `lock`. */
     void collect();
 
     /** Cent offsets for the note-ons of one block, given by the caller instead of `tuning`. */
@@ -109,8 +119,12 @@ public:
         std::optional<MessageThreadLock> messageThread;
     };
 
-    /** Pitch change of the hosted instrument at full wheel deflection, in semitones. */
+    /** Pitch change of the hosted instrument at full upward wheel deflection, in semitones. */
     std::atomic<double> bendRange {2.0};
+
+    /** The same at full downward deflection; many instruments set it apart from the upward
+        one. A note bent down uses this range, a note bent up `bendRange`. */
+    std::atomic<double> bendRangeDown {2.0};
 
     /** true: one voice per copy with tuning bends; false: all MIDI unchanged to copy 0. */
     std::atomic<bool> useBends {true};
@@ -126,6 +140,7 @@ private:
     void noteOff(Rack& rack, int key, int samplePosition, bool force) noexcept;
     void prepareRack(Rack& rack);
     void makeNewestCurrent();
+    void handOver(std::unique_ptr<Rack> rack);
     void releaseSounding(Rack& rack) noexcept;
     static void notePassedThrough(Rack& rack, const juce::uint8* data, int size) noexcept;
 

@@ -38,6 +38,8 @@ struct Rack
     int wheel = 8192;     // host pitch wheel, 0..16383
     bool sustain = false; // host sustain pedal
     int latency = 0;      // samples
+    // Given to every copy once they have been prepared, then dropped.
+    juce::MemoryBlock stateAfterPrepare;
 
     // What passed unchanged to copy 0 and still sounds there, per incoming channel, so that a
     // change of mode can end it.

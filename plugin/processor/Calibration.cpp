@@ -20,7 +20,7 @@ struct VexaHostProcessor::CalibrationJob
     juce::PluginDescription synth;
     std::unique_ptr<juce::AudioPluginInstance> instance;
     std::thread worker;
-    double range = 0.0;
+    vexa::BendReading reading;
 };
 
 void VexaHostProcessor::autoCalibrate()
@@ -37,10 +37,10 @@ void VexaHostProcessor::autoCalibrate()
     }
 
     readyForCalibration(*instance);
-    const double r = vexa::measureBendRange(*instance, kCalibrationRate);
+    const auto reading = vexa::measureBendRanges(*instance, kCalibrationRate);
     vexa::finishCalibration(*instance);
     instance.reset();
-    reportCalibration(r);
+    reportCalibration(reading);
 }
 
 void VexaHostProcessor::startAutoCalibrate()
@@ -77,7 +77,7 @@ void VexaHostProcessor::startAutoCalibrate()
             job->worker = std::thread(
                 [this, flag, weak, raw = job.get()]
                 {
-                    raw->range = vexa::measureBendRange(*raw->instance, kCalibrationRate);
+                    raw->reading = vexa::measureBendRanges(*raw->instance, kCalibrationRate);
                     juce::MessageManager::callAsync(
                         [this, flag, weak]
                         {
@@ -112,7 +112,7 @@ void VexaHostProcessor::finishAutoCalibrate(const std::shared_ptr<CalibrationJob
 
     // A range measured on an instrument that has been replaced meanwhile is not this one's.
     if (synth.has_value() && synth->isDuplicateOf(job->synth))
-        reportCalibration(job->range);
+        reportCalibration(job->reading);
     else
         sendChangeMessage();
 }
@@ -136,22 +136,53 @@ void VexaHostProcessor::reportCalibrationError(const juce::String& error)
     sendChangeMessage();
 }
 
-void VexaHostProcessor::reportCalibration(double r)
+void VexaHostProcessor::reportCalibration(const vexa::BendReading& reading)
 {
-    if (!(r > 0.0) || r > 96.0)
+    using Outcome = vexa::BendReading::Outcome;
+    const auto inRange = [](double r) { return r >= 0.0 && r <= 96.0; };
+    if (reading.outcome == Outcome::measured && (!inRange(reading.up) || !inRange(reading.down)))
     {
-        statusText = text("Calibration failed: no steady tone found",
-                          "Kalibrasyon ba\xc5\x9f" "ar\xc4\xb1s\xc4\xb1z: sabit bir ton bulunamad\xc4\xb1");
-        sendChangeMessage();
+        reportCalibration({Outcome::noTone, 0.0, 0.0});
         return;
     }
 
-    bend = std::max(0.01, r);
-    engine.bendRange.store(bend);
-    sendChangeMessage();
-
-    const juce::String amount = r == std::round(r) ? juce::String(static_cast<int>(r)) : juce::String(r, 2);
-    statusText = text("Measured bend range: \xc2\xb1", "\xc3\x96l\xc3\xa7\xc3\xbclen bend aral\xc4\xb1\xc4\x9f\xc4\xb1: \xc2\xb1")
-                 + amount;
+    switch (reading.outcome)
+    {
+        case Outcome::noTone:
+            statusText = text("Calibration failed: no steady tone found",
+                              "Kalibrasyon ba\xc5\x9f" "ar\xc4\xb1s\xc4\xb1z: sabit bir ton bulunamad\xc4\xb1");
+            break;
+        case Outcome::inconsistent:
+            statusText = text("Calibration failed: the instrument bent differently on each try, so no range "
+                              "was kept",
+                              "Kalibrasyon ba\xc5\x9f" "ar\xc4\xb1s\xc4\xb1z: enstr\xc3\xbcman her denemede farkl\xc4\xb1 "
+                              "b\xc3\xbck\xc3\xbcld\xc3\xbc, aral\xc4\xb1k kaydedilmedi");
+            break;
+        case Outcome::ignoresBend:
+            // The ranges stay as they were: nothing was learned about them.
+            bendIgnored = true;
+            statusText = text("This instrument ignores pitch bend: Qantrel Host cannot tune it. Use MTS-ESP "
+                              "master if it follows MTS-ESP, or choose another instrument.",
+                              "Bu enstr\xc3\xbcman pitch bend'e uymuyor: Qantrel Host onu akort edemez. "
+                              "MTS-ESP'yi izliyorsa MTS-ESP master'\xc4\xb1 kullan\xc4\xb1n ya da ba\xc5\x9f" "ka bir "
+                              "enstr\xc3\xbcman se\xc3\xa7in.");
+            break;
+        case Outcome::measured:
+        {
+            // A direction that does not bend keeps the smallest range; the engine then bends the
+            // other way from the neighbouring note.
+            setBendRanges(std::max(0.01, reading.up), std::max(0.01, reading.down));
+            const auto amount = [](double r)
+            { return r == std::round(r) ? juce::String(static_cast<int>(r)) : juce::String(r, 2); };
+            const juce::String shown = reading.up == reading.down
+                                           ? juce::String(juce::CharPointer_UTF8("\xc2\xb1")) + amount(reading.up)
+                                           : "+" + amount(reading.up) + " / "
+                                                 + juce::String(juce::CharPointer_UTF8("\xe2\x88\x92"))
+                                                 + amount(reading.down);
+            statusText = text("Measured bend range: ", "\xc3\x96l\xc3\xa7\xc3\xbclen bend aral\xc4\xb1\xc4\x9f\xc4\xb1: ")
+                         + shown;
+            break;
+        }
+    }
     sendChangeMessage();
 }

@@ -229,11 +229,17 @@ void VexaHostProcessor::setVoices(int count)
     rebuild(masterState());
 }
 
-void VexaHostProcessor::setBendRange(double semitones)
+void VexaHostProcessor::setBendRange(double semitones) { setBendRanges(semitones, semitones); }
+
+void VexaHostProcessor::setBendRanges(double up, double down)
 {
     // NaN falls to the lower bound rather than reaching the audio thread.
-    bend = semitones >= 0.01 ? std::min(semitones, 96.0) : 0.01;
+    const auto clamp = [](double semitones) { return semitones >= 0.01 ? std::min(semitones, 96.0) : 0.01; };
+    bend = clamp(up);
+    bendDown = clamp(down);
+    bendIgnored = false;
     engine.bendRange.store(bend);
+    engine.bendRangeDown.store(bendDown);
     sendChangeMessage();
 }
 

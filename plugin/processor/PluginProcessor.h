@@ -4,6 +4,7 @@
 #include "core/mts/libMTSClient.h"
 #include "plugin/engine/AlternateLatch.h"
 #include "plugin/processor/InstrumentScanner.h"
+#include "plugin/engine/Calibration.h"
 #include "plugin/engine/HostEngine.h"
 
 #include <atomic>
@@ -66,7 +67,10 @@ public:
     /** The pitch classes of the tuning in use that have an alternate value. */
     vexa::PitchClassSet alternates() const;
     void setVoices(int count);
+    /** Sets both directions' range. */
     void setBendRange(double semitones);
+    /** Sets the upward and downward ranges apart. */
+    void setBendRanges(double up, double down);
     bool loadScl(const juce::File& file);
     bool registerMts(bool on);
     void setMts(bool on);
@@ -144,7 +148,13 @@ public:
     std::optional<juce::PluginDescription> synth;
     int voices = 8;
     int generation = 0;
+    /** The instrument's bend ranges, up and down, in semitones (the engine's copies of them). */
     double bend = 2.0;
+    double bendDown = 2.0;
+    /** The last calibration found that the instrument ignores pitch bend: its copies play the
+        nearest twelve-tone note, not the tuning. Cleared by another instrument or a range set
+        by hand. */
+    bool bendIgnored = false;
     bool mtsMaster = false;
     vexa::mts::MTSClient* mtsClient = nullptr;
     std::atomic<bool> following{false};
@@ -161,12 +171,14 @@ private:
     };
 
     struct CalibrationJob;
+    struct LoadBatch;
+    void loadNextCopy(const std::shared_ptr<LoadBatch>& batch);
 
     void timerCallback() override;
     void readyForCalibration(juce::AudioPluginInstance& instance);
     void finishAutoCalibrate(const std::shared_ptr<CalibrationJob>& job);
     void reportCalibrationError(const juce::String& error);
-    void reportCalibration(double range);
+    void reportCalibration(const vexa::BendReading& reading);
     void abandonCalibration();
     /** Keeps scans to instruments and lets LV2 find the instruments of LV2_PATH. */
     void setUpScanning();

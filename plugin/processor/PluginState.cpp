@@ -70,6 +70,9 @@ void VexaHostProcessor::getStateInformation(juce::MemoryBlock& dest)
     tree.setProperty("sclName", sclName, nullptr);
     tree.setProperty("voices", voices, nullptr);
     tree.setProperty("bend", bend, nullptr);
+    tree.setProperty("bendDown", bendDown, nullptr);
+    if (bendIgnored)
+        tree.setProperty("bendIgnored", true, nullptr);
     tree.setProperty("mts", mtsMaster, nullptr);
     tree.setProperty("lang", turkish ? "tr" : "en", nullptr);
     tree.setProperty("accidentals", accidentals, nullptr);
@@ -165,7 +168,11 @@ void VexaHostProcessor::applyState(const juce::ValueTree& tree,
     makam = sclText.isNotEmpty() ? -1 : readInt(tree, "makam", 0, 0, vexa::kMakamCount - 1);
     voices = readInt(tree, "voices", 8, 1, 16);
     bend = clampBend(static_cast<double>(tree.getProperty("bend", 2.0)));
+    // A state from before the two directions were told apart bends the same range both ways.
+    bendDown = clampBend(static_cast<double>(tree.getProperty("bendDown", bend)));
+    bendIgnored = static_cast<bool>(tree.getProperty("bendIgnored", false));
     engine.bendRange.store(bend);
+    engine.bendRangeDown.store(bendDown);
     registerMts(static_cast<bool>(tree.getProperty("mts", false)));
     // States saved before these existed play as they did: equal-tempered keys, the default pedal.
     accidentals = static_cast<bool>(tree.getProperty("accidentals", false));

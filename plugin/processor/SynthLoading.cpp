@@ -22,20 +22,6 @@ juce::String shownName(const juce::AudioPluginFormat& format)
     return format.getName() == "AudioUnit" ? juce::String("AU") : format.getName();
 }
 
-// One rebuild's instances, collected as JUCE delivers them on the message thread.
-struct LoadBatch
-{
-    std::vector<std::unique_ptr<juce::AudioPluginInstance>> instances;
-    size_t count = 0;
-    int generation = 0;
-    std::shared_ptr<const juce::MemoryBlock> state;
-    std::shared_ptr<std::atomic<bool>> alive;
-    // Names the instrument in the load-crash file until the last creation is over.
-    std::shared_ptr<void> mark;
-    // The libraries loaded before the creations: those they bring stay loaded.
-    vexa::ResidentLibraries::Snapshot before;
-};
-
 // The LV2 identifiers declared by the bundles in `folders` (an LV2 world lists every bundle of
 // the system's folders too).
 bool declaredIn(const juce::FileSearchPath& folders, const juce::String& uri)
@@ -47,6 +33,23 @@ bool declaredIn(const juce::FileSearchPath& folders, const juce::String& uri)
     return false;
 }
 } // namespace
+
+// One rebuild's instances, collected one after another as JUCE delivers them on the message
+// thread: the next copy is asked for only when the last has come, so a load that fails or is
+// superseded creates nothing more.
+struct VexaHostProcessor::LoadBatch
+{
+    std::vector<std::unique_ptr<juce::AudioPluginInstance>> instances;
+    size_t count = 0;
+    int generation = 0;
+    juce::PluginDescription description;
+    std::shared_ptr<const juce::MemoryBlock> state;
+    std::shared_ptr<std::atomic<bool>> alive;
+    // Names the instrument in the load-crash file until the last creation is over.
+    std::shared_ptr<void> mark;
+    // The libraries loaded before the creations: those they bring stay loaded.
+    vexa::ResidentLibraries::Snapshot before;
+};
 
 VexaHostProcessor::SynthWindow::SynthWindow(const juce::String& title, juce::Colour background)
     : juce::DocumentWindow(title, background, juce::DocumentWindow::closeButton, true)
@@ -195,6 +198,9 @@ void VexaHostProcessor::chooseSynth(const juce::PluginDescription& description)
     {
         // Asked for by name: a load that stopped the host before is tried again.
         vexa::LoadMarker::forget(loadCrashFile(), description);
+        // What a calibration found out about the last instrument says nothing about this one.
+        if (!synth.has_value() || !synth->isDuplicateOf(description))
+            bendIgnored = false;
         synth = description;
         rebuild({});
         return;
@@ -214,6 +220,15 @@ void VexaHostProcessor::rebuild(juce::MemoryBlock state)
         {
             ++generation;
             loadingState.reset();
+            statusText = {};
+        }
+        // Nothing chosen plays nothing: the next save must describe what is heard.
+        if (playing.has_value())
+        {
+            closeSynthEditor(false);
+            engine.silence();
+            playing.reset();
+            setLatencySamples(0);
             statusText = {};
         }
         return;
@@ -238,52 +253,68 @@ void VexaHostProcessor::rebuild(juce::MemoryBlock state)
         return;
     }
 
-    statusText = text("Loading\xe2\x80\xa6 ", "Y\xc3\xbckleniyor\xe2\x80\xa6 ") + synth->name;
     // Until the copies arrive, this is the sound of `synth` (saved, rebuilt, calibrated).
     loadingState.emplace(state); // constructed: JUCE's assignment copies from null when empty
-    sendChangeMessage();
 
     auto batch = std::make_shared<LoadBatch>();
     batch->count = n;
     batch->generation = g;
+    batch->description = *synth;
     batch->state = std::make_shared<const juce::MemoryBlock>(std::move(state));
     batch->alive = alive;
     batch->mark = vexa::LoadMarker::begin(loadCrashFile(), *synth);
     batch->before = vexa::ResidentLibraries::loaded();
+    batch->instances.reserve(n);
+    loadNextCopy(batch);
+}
 
-    for (size_t i = 0; i < n; ++i)
-    {
-        formatManager.createPluginInstanceAsync(
-            *synth, engine.getSampleRate(), engine.getBlockSize(),
-            [this, batch](std::unique_ptr<juce::AudioPluginInstance> instance, const juce::String& error)
+void VexaHostProcessor::loadNextCopy(const std::shared_ptr<LoadBatch>& batch)
+{
+    const auto loaded = batch->instances.size();
+    statusText = text("Loading\xe2\x80\xa6 ", "Y\xc3\xbckleniyor\xe2\x80\xa6 ") + batch->description.name;
+    if (batch->count > 1)
+        statusText << " (" << juce::String(static_cast<int>(loaded + 1)) << text(" of ", " / ")
+                   << juce::String(static_cast<int>(batch->count)) << text(" copies)", " kopya)");
+    sendChangeMessage();
+
+    formatManager.createPluginInstanceAsync(
+        batch->description, engine.getSampleRate(), engine.getBlockSize(),
+        [this, batch](std::unique_ptr<juce::AudioPluginInstance> instance, const juce::String& error)
+        {
+            // Once created, an instrument's code stays loaded: many cannot start twice.
+            if (instance != nullptr)
+                vexa::ResidentLibraries::keepLoadedSince(batch->before);
+            // A late instance of a superseded load, or of a processor that is gone, dies here.
+            if (!batch->alive->load() || batch->generation != generation)
+                return;
+
+            if (instance == nullptr)
             {
-                // Once created, an instrument's code stays loaded: many cannot start twice.
-                if (instance != nullptr)
-                    vexa::ResidentLibraries::keepLoadedSince(batch->before);
-                // A late instance of a superseded load, or of a processor that is gone, dies here.
-                if (!batch->alive->load() || batch->generation != generation)
-                    return;
-
-                if (instance == nullptr)
+                ++generation;
+                const auto made = static_cast<int>(batch->instances.size());
+                batch->instances.clear(); // the copies made so far are not kept
+                // The instrument that still plays is the one to save and rebuild. With
+                // nothing playing, the choice and its sound are kept rather than lost.
+                if (playing.has_value())
                 {
-                    ++generation;
-                    // The instrument that still plays is the one to save and rebuild. With
-                    // nothing playing, the choice and its sound are kept rather than lost.
-                    if (playing.has_value())
-                    {
-                        synth = playing;
-                        loadingState.reset();
-                    }
-                    statusText = text("Could not load: ", "Y\xc3\xbcklenemedi: ") + error;
-                    sendChangeMessage();
-                    return;
+                    synth = playing;
+                    loadingState.reset();
                 }
+                if (made == 0)
+                    statusText = text("Could not load: ", "Y\xc3\xbcklenemedi: ") + error;
+                else
+                    statusText = juce::String(made) + text(" of ", " / ") + juce::String(static_cast<int>(batch->count))
+                                 + text(" copies loaded: ", " kopya y\xc3\xbcklendi: ") + error;
+                sendChangeMessage();
+                return;
+            }
 
-                batch->instances.push_back(std::move(instance));
-                if (batch->instances.size() == batch->count)
-                    install(std::move(batch->instances), *batch->state);
-            });
-    }
+            batch->instances.push_back(std::move(instance));
+            if (batch->instances.size() == batch->count)
+                install(std::move(batch->instances), *batch->state);
+            else
+                loadNextCopy(batch);
+        });
 }
 
 void VexaHostProcessor::install(std::vector<std::unique_ptr<juce::AudioPluginInstance>> instances,
@@ -303,12 +334,13 @@ void VexaHostProcessor::install(std::vector<std::unique_ptr<juce::AudioPluginIns
             layout.outputBuses.getReference(0) = juce::AudioChannelSet::stereo();
             instance->setBusesLayout(layout); // an instrument that refuses keeps its own layout
         }
-        if (state.getSize() > 0)
-            instance->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
         copies.push_back(std::move(instance));
     }
 
-    engine.publish(std::move(copies));
+    // The state goes in after the copies are prepared: JUCE's LV2 copies rebuild their
+    // instance while preparing, from what the old one had taken in, and a restore whose file
+    // was still queued for the instrument's worker would be lost.
+    engine.publish(std::move(copies), state);
     playing = synth;
     loadingState.reset();
 
@@ -396,7 +428,9 @@ void VexaHostProcessor::openSynthEditor()
     if (editor == nullptr)
         return;
 
-    const juce::String name = synth.has_value() ? synth->name : master.getName();
+    // The window shows the copy that plays, which during a load is still the previous
+    // instrument's: it carries that instrument's name, not the one being loaded.
+    const juce::String name = playing.has_value() ? playing->name : master.getName();
     auto window = std::make_unique<SynthWindow>(name + text(" (master copy)", " (ana kopya)"),
                                                 kWindowBackground);
     window->onClose = [this, flag = alive]

@@ -303,6 +303,7 @@ TEST_F(Widgets, MenuItemTickSubmenuAndShortcut)
 
 TEST_F(Widgets, PopupMenuIsATransparentWindowWithItsOwnShadowedCard)
 {
+    lf.semiTransparentWindows = [] { return true; };
     juce::Component target;
     EXPECT_EQ(lf.createDropShadowerForComponent(target), nullptr);
     EXPECT_EQ(lf.findColour(juce::PopupMenu::backgroundColourId).getAlpha(), 0);
@@ -318,6 +319,24 @@ TEST_F(Widgets, PopupMenuIsATransparentWindowWithItsOwnShadowedCard)
     EXPECT_EQ(below.getRed() + below.getGreen() + below.getBlue(), 0);
     EXPECT_GT(below.getAlpha(), alphaAt(image, 100, 1));
     EXPECT_LT(alphaAt(image, 0, 0), 40); // rounded corner, far from the card
+}
+
+TEST_F(Widgets, PopupMenuIsOpaqueToTheCornersWhereWindowsCannotBeTransparent)
+{
+    // Without a compositing manager JUCE makes the menu's window opaque and paints it white
+    // before the look and feel draws: no pixel may be left showing that white.
+    lf.semiTransparentWindows = [] { return false; };
+    const auto image = render(200, 100, [&](juce::Graphics& g)
+    {
+        g.fillAll(juce::Colours::white);
+        lf.drawPopupMenuBackground(g, 200, 100);
+    });
+    for (const auto& at : {juce::Point<int>(0, 0), {199, 0}, {0, 99}, {199, 99}, {3, 3}, {100, 98}, {100, 50}})
+    {
+        const auto pixel = image.getPixelAt(at.x, at.y);
+        EXPECT_EQ(pixel.getAlpha(), 255) << at.toString();
+        EXPECT_TRUE(near(pixel, vp::cardHi, 0) || near(pixel, vp::cardHi.overlaidWith(vp::line), 2)) << at.toString();
+    }
 }
 
 TEST_F(Widgets, MenuAndComboMeasures)

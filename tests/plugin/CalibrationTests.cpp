@@ -32,6 +32,14 @@ struct Calibrating : ::testing::Test
                                                                     static_cast<int>(state.getSize()));
     }
 
+    void giveMasterCopyWith(double bendRange, const qtest::TestSynthQuirks& quirks)
+    {
+        const juce::ScopedLock sl(p.engine.lock);
+        const auto state = qtest::testSynthState(bendRange, 0, quirks);
+        p.engine.newestRack()->copies.front()->setStateInformation(state.getData(),
+                                                                    static_cast<int>(state.getSize()));
+    }
+
     VexaHostProcessor p;
 };
 
@@ -83,27 +91,34 @@ private:
 };
 } // namespace
 
-TEST(CalibrationReadings, TheQuarterReadingStandsInOnlyForAFullReadingOutOfReach)
+TEST(CalibrationReadings, AnEighthDeflectionStandsInOnlyForAFullReadingOutOfReach)
 {
-    constexpr int quarter = 8192 + 2048;
+    constexpr int eighthUp = 8192 + 1024, eighthDown = 8192 - 1024;
+    using Outcome = vexa::BendReading::Outcome;
     const struct
     {
         double range;
         std::set<int> silentAt;
+        Outcome outcome;
         double expected;
         const char* what;
     } cases[] = {
-        {2.0, {quarter}, 2.0, "the quarter note fails to measure: the good full reading stands"},
-        {12.0, {quarter}, 12.0, "likewise at 12"},
-        {12.0, {}, 12.0, "both readings agree"},
-        {48.0, {}, 48.0, "the full deflection sounds above the detector's ceiling: the quarter stands in"},
-        {24.0, {16383}, 0.0, "the full note fails within the detector's reach: failure"},
-        {2.0, {8192}, 0.0, "no pitch at centre: failure"},
+        {2.0, {eighthUp, eighthDown}, Outcome::measured, 2.0, "the eighth notes fail to measure: the good full readings stand"},
+        {12.0, {eighthUp}, Outcome::measured, 12.0, "likewise at 12"},
+        {12.0, {}, Outcome::measured, 12.0, "both readings agree"},
+        {48.0, {}, Outcome::measured, 48.0, "full up sounds above the detector's ceiling: the eighth stands in"},
+        {96.0, {}, Outcome::measured, 96.0, "full down sounds below its floor: the eighth stands in"},
+        {24.0, {16383}, Outcome::noTone, 0.0, "the full note up fails within the detector's reach: failure"},
+        {24.0, {0}, Outcome::noTone, 0.0, "the full note down fails within the detector's reach: failure"},
+        {2.0, {8192}, Outcome::noTone, 0.0, "no pitch at centre: failure"},
     };
     for (const auto& c : cases)
     {
         BentSine instrument(c.range, c.silentAt);
-        EXPECT_NEAR(vexa::calibrateBendRange(instrument, 48000.0), c.expected, 0.01) << c.what;
+        const auto reading = vexa::calibrateBendRanges(instrument, 48000.0);
+        EXPECT_EQ(reading.outcome, c.outcome) << c.what;
+        EXPECT_NEAR(reading.up, c.expected, 0.01) << c.what;
+        EXPECT_NEAR(reading.down, c.expected, 0.01) << c.what;
     }
 }
 
@@ -135,20 +150,90 @@ TEST_F(Calibrating, MeasuresTheInstrumentsRangeFromTheMasterCopysSound)
     EXPECT_EQ(p.statusText, utf8("\xc3\x96l\xc3\xa7\xc3\xbclen bend aral\xc4\xb1\xc4\x9f\xc4\xb1: \xc2\xb1" "12"));
 }
 
-TEST_F(Calibrating, AnInstrumentThatIgnoresBendsOrIsSilentFails)
+TEST_F(Calibrating, TellsAnInstrumentThatIgnoresBendFromOneWithNoToneAndKeepsNoRangeItDoesNotShow)
 {
-    for (int mode : {1, 2})
+    const juce::String ignores = "This instrument ignores pitch bend: Qantrel Host cannot tune it. Use MTS-ESP "
+                                 "master if it follows MTS-ESP, or choose another instrument.";
+    const juce::String noTone = "Calibration failed: no steady tone found";
+    const juce::String disagrees = "Calibration failed: the instrument bent differently on each try, so no range "
+                                   "was kept";
+    const struct
     {
-        giveMasterCopy(12.0, mode);
+        int mode;
+        bool roundRobin;
+        juce::String status;
+        bool untunable;
+        const char* what;
+    } cases[] = {
+        {1, false, ignores, true, "a steady tone that ignores the wheel"},
+        {1, true, ignores, true, "round-robin samples a few cents apart, ignoring the wheel"},
+        {0, true, disagrees, false, "round-robin samples that follow the wheel: each try reads otherwise"},
+        {2, false, noTone, false, "silent"},
+    };
+    for (const auto& c : cases)
+    {
         p.setBendRange(3.0);
+        const auto state = qtest::testSynthState(12.0, c.mode, {-1.0, c.roundRobin, false});
+        {
+            const juce::ScopedLock sl(p.engine.lock);
+            p.engine.newestRack()->copies.front()->setStateInformation(state.getData(),
+                                                                        static_cast<int>(state.getSize()));
+        }
         p.autoCalibrate();
-        EXPECT_EQ(p.statusText, "Calibration failed: no steady tone found") << mode;
-        EXPECT_EQ(p.bend, 3.0);
-        EXPECT_EQ(p.engine.bendRange.load(), 3.0);
+        EXPECT_EQ(p.statusText, c.status) << c.what;
+        EXPECT_EQ(p.bend, 3.0) << c.what;
+        EXPECT_EQ(p.bendDown, 3.0) << c.what;
+        EXPECT_EQ(p.engine.bendRange.load(), 3.0) << c.what;
+        EXPECT_EQ(p.bendIgnored, c.untunable) << c.what;
     }
+
+    giveMasterCopy(12.0, 1);
     p.turkish = true;
     p.autoCalibrate();
+    EXPECT_EQ(p.statusText, utf8("Bu enstr\xc3\xbcman pitch bend'e uymuyor: Qantrel Host onu akort edemez. "
+                                 "MTS-ESP'yi izliyorsa MTS-ESP master'\xc4\xb1 kullan\xc4\xb1n ya da "
+                                 "ba\xc5\x9f" "ka bir enstr\xc3\xbcman se\xc3\xa7in."));
+    p.autoCalibrate();
+    EXPECT_TRUE(p.bendIgnored);
+    giveMasterCopy(2.0, 2);
+    p.autoCalibrate();
     EXPECT_EQ(p.statusText, utf8("Kalibrasyon ba\xc5\x9f" "ar\xc4\xb1s\xc4\xb1z: sabit bir ton bulunamad\xc4\xb1"));
+
+    // A range chosen by hand, or a good measurement, says the instrument bends again.
+    p.setBendRange(2.0);
+    EXPECT_FALSE(p.bendIgnored);
+}
+
+TEST_F(Calibrating, MeasuresTheUpAndDownRangesApartAndBendsEachNoteWithItsDirectionsRange)
+{
+    p.setVoices(1);
+    ASSERT_TRUE(qtest::waitForCopies(p, 1));
+    {
+        const juce::ScopedLock sl(p.engine.lock);
+        const auto state = qtest::testSynthState(12.0, 0, {2.0, false, false});
+        p.engine.newestRack()->copies.front()->setStateInformation(state.getData(),
+                                                                    static_cast<int>(state.getSize()));
+    }
+    p.autoCalibrate();
+    EXPECT_EQ(p.statusText, utf8("Measured bend range: +12 / \xe2\x88\x92" "2"));
+    EXPECT_EQ(p.bend, 12.0);
+    EXPECT_EQ(p.bendDown, 2.0);
+
+    // A key tuned down and one tuned up both sound where the tuning puts them.
+    for (const double cents : {-30.0, -15.0, 20.0, 45.0})
+    {
+        p.engine.tuning[64].store(cents);
+        const double expected = 440.0 * std::pow(2.0, (64 + cents / 100.0 - 69.0) / 12.0);
+        EXPECT_NEAR(qtest::centsBetween(qtest::playAndMeasure(p, 64), expected), 0.0, 0.5) << cents;
+    }
+}
+
+TEST_F(Calibrating, AnInstrumentThatLoadsItsSoundAfterARestoreIsMeasuredOnceItHasSettled)
+{
+    giveMasterCopyWith(7.0, {-1.0, false, true});
+    p.autoCalibrate();
+    EXPECT_EQ(p.statusText, utf8("Measured bend range: \xc2\xb1" "7"));
+    EXPECT_EQ(p.bend, 7.0);
 }
 
 TEST(Calibration, NeedsAnInstrumentThatCanBeCreated)

@@ -85,9 +85,11 @@ TEST_F(EditorRefresh, ShowsEachProcessorStateWithTheRightControlsEnabled)
          "Qantrel panel", 0, "\xc2\xb1" "2", 2, false, true, true, true, true, false},
         {"Scala scale", [](VexaHostProcessor& q) { q.makam = -1; q.sclName = "my-scale"; },
          "Scala: my-scale", 1000, "\xc2\xb1" "2", 2, true, false, false, false, true, false},
-        {"measured bend 2.37", [](VexaHostProcessor& q) { q.bend = 2.37; }, "Rast", 1, "\xc2\xb1" "2.37", 0, true, false, false, false, true, false},
-        {"bend 12", [](VexaHostProcessor& q) { q.bend = 12.0; }, "Rast", 1, "\xc2\xb1" "12", 7, true, false, false, false, true, false},
-        {"bend within a millionth of 7", [](VexaHostProcessor& q) { q.bend = 7.0000005; }, "Rast", 1, "\xc2\xb1" "7", 6, true, false, false, false, true, false},
+        {"measured bend 2.37", [](VexaHostProcessor& q) { q.bend = q.bendDown = 2.37; }, "Rast", 1, "\xc2\xb1" "2.37", 0, true, false, false, false, true, false},
+        {"bend 12", [](VexaHostProcessor& q) { q.bend = q.bendDown = 12.0; }, "Rast", 1, "\xc2\xb1" "12", 7, true, false, false, false, true, false},
+        {"bend within a millionth of 7", [](VexaHostProcessor& q) { q.bend = q.bendDown = 7.0000005; }, "Rast", 1, "\xc2\xb1" "7", 6, true, false, false, false, true, false},
+        {"up 12, down 2", [](VexaHostProcessor& q) { q.bend = 12.0; q.bendDown = 2.0; }, "Rast", 1, "+12/\xe2\x88\x92" "2", 0, true, false, false, false, true, false},
+        {"up 2.35, down 7", [](VexaHostProcessor& q) { q.bend = 2.35; q.bendDown = 7.0; }, "Rast", 1, "+2.35/\xe2\x88\x92" "7", 0, true, false, false, false, true, false},
         {"Turkish, Ussak on D", [](VexaHostProcessor& q) { q.turkish = true; q.makam = 1; q.tonic = 2; },
          "U\xc5\x9f\xc5\x9f" "ak", 2, "\xc2\xb1" "2", 2, true, false, false, false, true, false},
         {"Turkish, following", [](VexaHostProcessor& q) { q.turkish = true; q.following.store(true); },
@@ -484,6 +486,19 @@ TEST_F(EditorPixels, KeysShowTheCentsOfRastOnCAndTheTonicDot)
     const auto flat = keyImage();
     for (int n = 0; n < 7; ++n)
         EXPECT_TRUE(inkMatches(flat, n, "0")) << n;
+
+    // An instrument that ignores pitch bend plays twelve-tone pitches whatever the tuning: no
+    // key claims an offset, none is lit.
+    p.applyTuning();
+    p.bendIgnored = true;
+    const auto untuned = keyImage();
+    for (int n : {0, 2, 6})
+    {
+        EXPECT_TRUE(inkMatches(untuned, n, "\xe2\x80\x94")) << n;
+        EXPECT_TRUE(qtest::near(darkest(untuned, inner(n)), vp::faint, 24)) << n;
+    }
+    p.bendIgnored = false;
+    EXPECT_FALSE(inkMatches(keyImage(), 2, "\xe2\x80\x94"));
 }
 
 namespace

@@ -135,6 +135,7 @@ TEST(HostEngine, NotesAreRoundedAndBentIntoTune)
         int hostWheel; // sent before the note; -1: none
         int note;      // -1: dropped
         int wheelSent;
+        double rangeDown = -1.0; // -1: as `range`
     };
     const double oneStepCents = 2.0 / 8192.0 * 100.0; // one 14-bit step at range 2
     const Case cases[] {
@@ -153,6 +154,13 @@ TEST(HostEngine, NotesAreRoundedAndBentIntoTune)
         {"host wheel bottom minus bend clamps", 60, -100 * oneStepCents, 2.0, 0, 60, 0},
         {"host wheel adds to the bend", 64, -15.094, 2.0, 9000, 64, 9000 - 618},
         {"range 12", 64, -15.094, 12.0, -1, 64, 8192 - 103},
+        // Up 12, down 2: a note bent down uses the downward range, one bent up the upward one.
+        {"down with the downward range", 64, -15.094, 12.0, -1, 64, 7574, 2.0},
+        {"half up rounds up, then bends down", 61, 50.0, 12.0, -1, 62, 6144, 2.0},
+        {"up with the upward range", 60, 30.0, 12.0, -1, 60, 8192 + 205, 2.0},
+        // An instrument that bends only up plays the key below and bends up from it.
+        {"bending up only", 64, -15.094, 2.0, -1, 63, 8192 + 3478, 0.01},
+        {"bending down only", 60, 30.0, 0.01, -1, 61, 8192 - 2867, 2.0},
     };
 
     for (const auto& c : cases)
@@ -161,6 +169,7 @@ TEST(HostEngine, NotesAreRoundedAndBentIntoTune)
         Bench b(1);
         b.setTuning(c.key, c.cents);
         b.engine.bendRange = c.range;
+        b.engine.bendRangeDown = c.rangeDown < 0.0 ? c.range : c.rangeDown;
         std::vector<Event> events;
         if (c.hostWheel >= 0)
             events.push_back({juce::MidiMessage::pitchWheel(1, c.hostWheel), 0});
@@ -438,7 +447,7 @@ TEST(HostEngine, RackPublishedBeforePrepareReportsLatencyButIsPreparedOnlyByPrep
     EXPECT_EQ(engine.getBlockSize(), 256);
 }
 
-TEST(HostEngine, OfTwoRacksPublishedBeforeTheAudioThreadRunsTheFirstIsNeverUsed)
+TEST(HostEngine, ARackSupersededBeforeTheAudioThreadTookItIsNeverUsedAndFreedAtOnce)
 {
     vexa::HostEngine engine;
     engine.prepare(48000.0, 512);
@@ -452,21 +461,18 @@ TEST(HostEngine, OfTwoRacksPublishedBeforeTheAudioThreadRunsTheFirstIsNeverUsed)
     auto* second = static_cast<RecordingProcessor*>(b[0].get());
     engine.publish(std::move(a));
     EXPECT_EQ(unused->prepareCalls, 1) << "a prepared engine prepares racks as they come";
+    EXPECT_EQ(unused->processCalls, 0);
     engine.publish(std::move(b));
-
-    engine.collect();
-    EXPECT_EQ(engine.rackCount(), 2) << "nothing is live yet";
+    // A suspended track may never play another block: the waiting rack cannot wait for one.
+    EXPECT_EQ(engine.rackCount(), 1);
+    EXPECT_EQ(firstDeaths->load(), 2);
 
     juce::AudioBuffer<float> buffer(2, 512);
     juce::MidiBuffer midi;
     engine.process(buffer, midi);
-    EXPECT_EQ(unused->processCalls, 0);
     EXPECT_EQ(second->processCalls, 1);
-    EXPECT_EQ(firstDeaths->load(), 0);
-
     engine.collect();
     EXPECT_EQ(engine.rackCount(), 1);
-    EXPECT_EQ(firstDeaths->load(), 2);
     EXPECT_EQ(engine.newestRack()->copies[0].get(), second);
 }
 
@@ -483,12 +489,13 @@ TEST(HostEngine, PrepareAndReleaseMakeTheNewestRackCurrentAndLeaveOlderOnesToCol
     };
     RecordingProcessor *a = nullptr, *b = nullptr, *c = nullptr;
     engine.publish(rackOf(a));
+    engine.release(); // makes `a` current, as if it had played
     engine.publish(rackOf(b));
 
     // A host may prepare and release on its own thread, where copies must not be destroyed.
     engine.release();
     EXPECT_EQ(b->releaseCalls, 1);
-    EXPECT_EQ(a->releaseCalls, 0);
+    EXPECT_EQ(a->releaseCalls, 1);
     EXPECT_EQ(deaths->load(), 0);
     engine.collect();
     EXPECT_EQ(engine.rackCount(), 1) << "the newest rack is live, so the older one can go";

@@ -108,6 +108,7 @@ TEST(HostEngineThreads, AudioThreadPlaysWhileTheMessageThreadPublishesAndCollect
                 copies.push_back(std::make_unique<CountingProcessor>(shared, c == 0));
             created += n;
             engine.bendRange = 1.0 + i % 3;
+            engine.bendRangeDown = 1.0 + i % 4;
             engine.useBends = i % 7 != 0;
             engine.tuning[(size_t) (i % 128)] = (i % 100) - 50.0;
             engine.publish(std::move(copies));
@@ -128,7 +129,7 @@ TEST(HostEngineThreads, AudioThreadPlaysWhileTheMessageThreadPublishesAndCollect
         ASSERT_NE(engine.newestRack(), nullptr);
         EXPECT_EQ(shared.deaths.load(), created - (int) engine.newestRack()->copies.size());
         EXPECT_GT(shared.racksPlayed.load(), 100);
-        EXPECT_LE(maxRacks, 9) << "superseded racks are freed while the audio thread plays";
+        EXPECT_LE(maxRacks, 2) << "at most the rack that plays and one new one";
     }
     EXPECT_EQ(shared.deaths.load(), created);
     EXPECT_EQ(shared.destroyedElsewhere.load(), 0) << "copies are destroyed on the message thread";

@@ -97,13 +97,23 @@ float parameterByName(juce::AudioProcessor& p, const juce::String& name)
 
 juce::MemoryBlock testSynthState(double bendRange, int mode)
 {
+    return testSynthState(bendRange, mode, TestSynthQuirks{});
+}
+
+juce::MemoryBlock testSynthState(double bendRange, int mode, const TestSynthQuirks& quirks)
+{
     juce::XmlElement root("TestSynth");
-    auto* range = root.createNewChildElement("PARAM");
-    range->setAttribute("id", "bendRange");
-    range->setAttribute("value", bendRange);
-    auto* modeParam = root.createNewChildElement("PARAM");
-    modeParam->setAttribute("id", "mode");
-    modeParam->setAttribute("value", mode);
+    const auto param = [&](const char* id, double value)
+    {
+        auto* element = root.createNewChildElement("PARAM");
+        element->setAttribute("id", id);
+        element->setAttribute("value", value);
+    };
+    param("bendRange", bendRange);
+    param("mode", mode);
+    param("bendDown", quirks.bendDown);
+    param("roundRobin", quirks.roundRobin ? 1.0 : 0.0);
+    param("lazy", quirks.lazy ? 1.0 : 0.0);
     juce::MemoryBlock raw;
     juce::AudioProcessor::copyXmlToBinary(root, raw);
     // As JUCE's VST3 host keeps it: the component's own block inside "VST3PluginState".

@@ -29,6 +29,17 @@ float parameterByName(juce::AudioProcessor& p, const juce::String& name);
     (0 normal, 1 ignores bends, 2 silent). */
 juce::MemoryBlock testSynthState(double bendRange, int mode = 0);
 
+/** The test instrument's other behaviours: a downward range of its own (-1: as upwards), a
+    detuning that changes from note to note, and a sound that loads for a while (0.2 s of
+    blocks) after a restore or preparation, losing the notes played meanwhile. */
+struct TestSynthQuirks
+{
+    double bendDown = -1.0;
+    bool roundRobin = false;
+    bool lazy = false;
+};
+juce::MemoryBlock testSynthState(double bendRange, int mode, const TestSynthQuirks& quirks);
+
 /** The bend range stored in a test-instrument state block (hosted or raw); NaN when it is not one. */
 double bendRangeOf(const juce::MemoryBlock& state);
 

@@ -88,6 +88,7 @@ TEST(HostTuning, EightCopiesPlayRastOnCWithinHalfACentAtEveryBendRange)
         engine.publish(std::move(copies));
         engine.prepare(rate, block);
         engine.bendRange = range;
+        engine.bendRangeDown = range;
         for (int k = 0; k < 128; ++k)
             engine.tuning[(size_t) k] = table[(size_t) k];
 

@@ -109,11 +109,11 @@ TEST(HostState, RastOnDWithSixVoicesSavesTheseAttributesInOrder)
     ASSERT_NE(xml, nullptr);
     EXPECT_EQ(xml->getTagName(), "VexaHost");
     EXPECT_EQ(xml->getNumChildElements(), 0);
-    const char* const names[] = {"makam", "tonic", "scl", "sclName", "voices", "bend", "mts", "lang",
+    const char* const names[] = {"makam", "tonic", "scl", "sclName", "voices", "bend", "bendDown", "mts", "lang",
                                  "accidentals", "pedal", "flips"};
-    const char* const values[] = {"0", "2", "", "", "6", "12.0", "0", "en", "0", "67", "0"};
-    ASSERT_EQ(xml->getNumAttributes(), 11);
-    for (int i = 0; i < 11; ++i)
+    const char* const values[] = {"0", "2", "", "", "6", "12.0", "12.0", "0", "en", "0", "67", "0"};
+    ASSERT_EQ(xml->getNumAttributes(), 12);
+    for (int i = 0; i < 12; ++i)
     {
         EXPECT_EQ(xml->getAttributeName(i), names[i]);
         EXPECT_EQ(xml->getAttributeValue(i), values[i]) << names[i];
@@ -146,6 +146,41 @@ TEST(HostState, RestoringClampsAndFillsDefaults)
         EXPECT_TRUE(Settings::of(p) == c.expected) << c.xml;
         EXPECT_EQ(p.engine.bendRange.load(), p.bend) << c.xml;
         EXPECT_EQ(p.table, vexa::tableFromMakam(p.makam, p.tonic)) << c.xml;
+    }
+}
+
+TEST(HostState, TheTwoBendRangesAndAnInstrumentThatIgnoresBendAreKept)
+{
+    const struct
+    {
+        const char* xml;
+        double up, down;
+        bool ignored;
+    } cases[] = {
+        {R"(<VexaHost bend="12"/>)", 12.0, 12.0, false}, // saved before the two were told apart
+        {R"(<VexaHost bend="12" bendDown="2"/>)", 12.0, 2.0, false},
+        {R"(<VexaHost bend="2" bendDown="300"/>)", 2.0, 96.0, false},
+        {R"(<VexaHost bend="2" bendDown="x"/>)", 2.0, 0.01, false},
+        {R"(<VexaHost bend="5" bendIgnored="1"/>)", 5.0, 5.0, true},
+    };
+    for (const auto& c : cases)
+    {
+        VexaHostProcessor p;
+        restore(p, blockOf(c.xml));
+        EXPECT_EQ(p.bend, c.up) << c.xml;
+        EXPECT_EQ(p.bendDown, c.down) << c.xml;
+        EXPECT_EQ(p.bendIgnored, c.ignored) << c.xml;
+        EXPECT_EQ(p.engine.bendRange.load(), c.up) << c.xml;
+        EXPECT_EQ(p.engine.bendRangeDown.load(), c.down) << c.xml;
+
+        // And they come back from the next save.
+        juce::MemoryBlock saved;
+        p.getStateInformation(saved);
+        VexaHostProcessor q;
+        restore(q, saved);
+        EXPECT_EQ(q.bend, c.up) << c.xml;
+        EXPECT_EQ(q.bendDown, c.down) << c.xml;
+        EXPECT_EQ(q.bendIgnored, c.ignored) << c.xml;
     }
 }
 
@@ -200,8 +235,8 @@ TEST(HostState, RoundTripRebuildsTheCopiesWithTheSavedSound)
     const auto block = saved(a);
     const auto xml = xmlOf(block);
     ASSERT_NE(xml, nullptr);
-    EXPECT_EQ(xml->getAttributeName(11), "synth");
-    EXPECT_EQ(xml->getAttributeName(12), "synthState");
+    EXPECT_EQ(xml->getAttributeName(12), "synth");
+    EXPECT_EQ(xml->getAttributeName(13), "synthState");
 
     VexaHostProcessor b;
     b.prepareToPlay(qtest::kRate, qtest::kBlock);
@@ -265,12 +300,12 @@ TEST(HostState, ASaveDuringALoadWritesTheInstrumentBeingLoadedWithItsSound)
     }
     EXPECT_EQ(savedSound(saved(p)), 12.0);
 
-    // A restore naming no instrument cancels a load still in flight: nothing arrives later to
-    // play an instrument the state does not name, and no sound is saved without its instrument.
+    // A restore naming no instrument cancels a load still in flight and stops the rack that
+    // plays: nothing sounds that the state does not name, and no sound is saved without it.
     p.setVoices(1);
     restore(p, blockOf(R"(<VexaHost voices="2"/>)"));
     qtest::pump(std::chrono::milliseconds(300));
-    EXPECT_EQ(p.copyCount(), 3) << "the old rack keeps playing";
+    EXPECT_EQ(p.copyCount(), 0) << "what plays is what is saved: nothing";
     EXPECT_FALSE(p.synth.has_value());
     EXPECT_TRUE(p.statusText.isEmpty()) << p.statusText;
     EXPECT_FALSE(xmlOf(saved(p))->hasAttribute("synthState"));

@@ -1,4 +1,5 @@
 // Choosing the hosted instrument, creating its copies, the scan list and the master copy's sound.
+#include "CountingSynthFormat.h"
 #include "HostTestSupport.h"
 
 #include "../support/MessageLoop.h"
@@ -53,7 +54,7 @@ TEST_F(Loaded, ChoosingAnInstrumentCreatesItsCopiesAsynchronously)
     p.setVoices(3);
     EXPECT_EQ(p.copyCount(), 0);
     p.chooseSynth(testSynth());
-    EXPECT_EQ(p.statusText, utf8("Loading\xe2\x80\xa6 ") + testSynth().name);
+    EXPECT_EQ(p.statusText, utf8("Loading\xe2\x80\xa6 ") + testSynth().name + " (1 of 3 copies)");
     EXPECT_EQ(p.copyCount(), 0); // nothing until the message loop delivers the instances
 
     ASSERT_TRUE(qtest::waitForCopies(p, 3));
@@ -74,7 +75,7 @@ TEST_F(Loaded, ChoosingAnInstrumentCreatesItsCopiesAsynchronously)
 
     p.turkish = true;
     p.setVoices(2);
-    EXPECT_EQ(p.statusText, utf8("Y\xc3\xbckleniyor\xe2\x80\xa6 ") + testSynth().name);
+    EXPECT_EQ(p.statusText, utf8("Y\xc3\xbckleniyor\xe2\x80\xa6 ") + testSynth().name + " (1 / 2 kopya)");
     ASSERT_TRUE(qtest::waitForCopies(p, 2));
     EXPECT_EQ(p.statusText, installedText(2, " kopya"));
 }
@@ -113,7 +114,7 @@ TEST_F(Loaded, AFailedLoadAbandonsItsBatchAndKeepsTheOldRack)
     EXPECT_EQ(p.generation, before + 1);
     ASSERT_TRUE(qtest::runUntil([&] { return p.statusText.startsWith("Could not load: "); }));
     qtest::pump(std::chrono::milliseconds(200));
-    // The first failure ends the batch; the seven that follow are discarded on arrival.
+    // The first failure ends the batch; the seven that follow are never asked for.
     EXPECT_EQ(p.generation, before + 2);
     EXPECT_TRUE(p.statusText.startsWith("Could not load: "));
     EXPECT_EQ(p.copyCount(), 2);
@@ -185,6 +186,140 @@ TEST_F(Loaded, AnInstrumentWithoutAnEditorSaysSo)
     p.turkish = true;
     p.openSynthEditor();
     EXPECT_EQ(p.statusText, utf8("Bu synth'in edit\xc3\xb6r\xc3\xbc yok"));
+}
+
+namespace
+{
+/** A processor whose instrument comes from the counting format. */
+struct Counted : Loaded
+{
+    void SetUp() override
+    {
+        Loaded::SetUp();
+        p.formatManager.addFormat(new qtest::CountedFormat(counts));
+    }
+    std::shared_ptr<qtest::CopyCounts> counts = std::make_shared<qtest::CopyCounts>();
+};
+} // namespace
+
+TEST_F(Counted, TheStatusCountsTheCopiesAndAFailedCopyStopsTheRest)
+{
+    p.setVoices(4);
+    p.chooseSynth(qtest::CountedFormat::description());
+    ASSERT_TRUE(qtest::waitForCopies(p, 4));
+    const int before = counts->made.load();
+
+    counts->failAt = before + 8; // the eighth copy of the next load fails
+    std::vector<juce::String> seen;
+    p.setVoices(16);
+    seen.push_back(p.statusText);
+    ASSERT_TRUE(qtest::runUntil([&]
+    {
+        if (seen.back() != p.statusText)
+            seen.push_back(p.statusText);
+        return !p.statusText.startsWith("Loading");
+    }));
+    qtest::pump(std::chrono::milliseconds(100));
+
+    EXPECT_EQ(p.statusText, "7 of 16 copies loaded: out of memory");
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen.front(), utf8("Loading\xe2\x80\xa6 Counted Synth (1 of 16 copies)"));
+    EXPECT_EQ(counts->made.load(), before + 7) << "nothing is made after the failed copy";
+    EXPECT_EQ(counts->alive.load(), 4) << "the seven made are let go; the old rack plays on";
+    EXPECT_EQ(p.copyCount(), 4);
+
+    p.turkish = true;
+    counts->failAt = counts->made.load() + 1 + 4; // every request so far made a copy but one
+    p.setVoices(8);
+    ASSERT_TRUE(qtest::runUntil([&] { return !p.statusText.startsWith("Y\xc3\xbckleniyor"); }));
+    EXPECT_EQ(p.statusText, utf8("3 / 8 kopya y\xc3\xbcklendi: out of memory"));
+}
+
+TEST_F(Counted, SupersededLoadsStopAndASuspendedTrackKeepsAtMostTwoRacks)
+{
+    p.setVoices(16);
+    p.chooseSynth(qtest::CountedFormat::description());
+    p.setVoices(8);
+    p.setVoices(4);
+    ASSERT_TRUE(qtest::waitForCopies(p, 4));
+    qtest::pump(std::chrono::milliseconds(100));
+    EXPECT_LE(counts->made.load(), 2 + 4) << "the loads superseded at once made at most their first copy";
+
+    // The host plays a block, then suspends the track: no block takes the racks that follow.
+    qtest::render(p, {}, qtest::kBlock);
+    p.engine.collect();
+    for (int voices : {6, 3, 9, 5})
+    {
+        p.setVoices(voices);
+        ASSERT_TRUE(qtest::waitForCopies(p, voices));
+        EXPECT_LE(p.engine.rackCount(), 2) << voices;
+    }
+    // The rack that plays (4 copies), at most one waiting rack, and the load under way.
+    EXPECT_LE(counts->mostAlive.load(), 4 + 9 + 5);
+    EXPECT_EQ(counts->alive.load(), 4 + 5);
+
+    // Once the audio thread plays a block, the old rack goes too.
+    qtest::render(p, {}, qtest::kBlock);
+    p.engine.collect();
+    EXPECT_EQ(p.engine.rackCount(), 1);
+    EXPECT_EQ(counts->alive.load(), 5);
+}
+
+TEST_F(Counted, ARestoredSoundReachesTheCopiesAfterTheyArePrepared)
+{
+    p.setVoices(2);
+    p.chooseSynth(qtest::CountedFormat::description());
+    ASSERT_TRUE(qtest::waitForCopies(p, 2));
+    const juce::MemoryBlock sound("patch", 5);
+    {
+        const juce::ScopedLock sl(p.engine.lock);
+        p.engine.newestRack()->copies.front()->setStateInformation(sound.getData(), static_cast<int>(sound.getSize()));
+    }
+    juce::MemoryBlock saved;
+    p.getStateInformation(saved);
+
+    {
+        const std::lock_guard<std::mutex> l(counts->logLock);
+        counts->log.clear();
+    }
+    p.setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
+    ASSERT_TRUE(qtest::waitForCopies(p, 2));
+    EXPECT_EQ(p.masterState(), sound);
+
+    const std::lock_guard<std::mutex> l(counts->logLock);
+    EXPECT_EQ(counts->log, (std::vector<std::string>{"prepare", "prepare", "state", "state"}));
+}
+
+TEST_F(Loaded, RestoringAStateWithoutAnInstrumentStopsTheOneThatPlays)
+{
+    juce::MemoryBlock empty;
+    VexaHostProcessor().getStateInformation(empty);
+
+    p.setVoices(2);
+    p.chooseSynth(testSynth());
+    ASSERT_TRUE(qtest::waitForCopies(p, 2));
+    ASSERT_GT(qtest::playAndMeasure(p, 69), 0.0);
+
+    p.setStateInformation(empty.getData(), static_cast<int>(empty.getSize()));
+    EXPECT_FALSE(p.synth.has_value());
+    EXPECT_EQ(p.copyCount(), 0);
+    juce::MidiBuffer on;
+    on.addEvent(juce::MidiMessage::noteOn(1, 69, static_cast<juce::uint8>(100)), 0);
+    const auto heard = qtest::render(p, on, 4 * qtest::kBlock);
+    EXPECT_TRUE(std::all_of(heard.begin(), heard.end(), [](float s) { return s == 0.0f; }))
+        << "what plays is what the next save describes: nothing";
+    EXPECT_TRUE(p.statusText.isEmpty());
+
+    juce::MemoryBlock saved;
+    p.getStateInformation(saved);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary(saved.getData(), static_cast<int>(saved.getSize()));
+    ASSERT_NE(xml, nullptr);
+    EXPECT_FALSE(xml->hasAttribute("synth"));
+
+    // An instrument chosen afterwards plays again (in the restored state's number of copies).
+    p.chooseSynth(testSynth());
+    ASSERT_TRUE(qtest::waitForCopies(p, p.voices));
+    EXPECT_GT(qtest::playAndMeasure(p, 69), 0.0);
 }
 
 TEST(ScanList, PluginsXmlFollowsTheKnownList)

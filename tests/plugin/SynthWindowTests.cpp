@@ -137,6 +137,25 @@ TEST(SynthWindow, InstallingANewRackClosesItWithoutSync)
     EXPECT_EQ(copy(p, 1).value, 0.2f);
 }
 
+TEST(SynthWindow, DuringALoadTheWindowNamesTheInstrumentWhoseEditorItShows)
+{
+    VexaHostProcessor p;
+    p.synth = editorSynth();
+    p.install(copies(1), {});
+
+    auto next = editorSynth();
+    next.name = "Next Synth";
+    next.pluginFormatName = "VST3";
+    next.fileOrIdentifier = "/nonexistent/Next.vst3";
+    p.chooseSynth(next); // its copies are still to come
+    ASSERT_TRUE(p.statusText.startsWith("Loading"));
+    p.openSynthEditor();
+    EXPECT_NE(windowTitled("Editor Synth (master copy)"), nullptr) << "the copy that plays is the old instrument";
+    EXPECT_EQ(windowTitled("Next Synth (master copy)"), nullptr);
+    p.closeSynthEditor(false);
+    qtest::runUntil([&] { return !p.statusText.startsWith("Loading"); }, 2000ms);
+}
+
 TEST(SynthWindow, ClosingAfterTheProcessorIsGoneDoesNothing)
 {
     auto p = std::make_unique<VexaHostProcessor>();

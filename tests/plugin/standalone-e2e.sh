@@ -9,7 +9,8 @@
 #
 # Usage (under xvfb-run): standalone-e2e.sh <Standalone binary> <test instrument .vst3> <output folder>
 # Leaves screenshots (main, browser, main-tr, makams-tr), the Standalone's output and the saved state
-# in the output folder.
+# in the output folder. With QANTREL_E2E_PICTURES=1 it starts as a new user does, with no earlier
+# crash to remember: the pictures in docs/ are made that way (the crash check is left out).
 set -euo pipefail
 
 app=$1
@@ -36,10 +37,14 @@ unset XDG_CONFIG_HOME
 data="$home/.config/Qantrel Host"
 mkdir -p "$home/.vst3" "$data"
 cp -r "$bundle" "$home/.vst3/"
-# An instrument that crashed an earlier scan: JUCE's scanner left its name in the crash file.
-mkdir -p "$home/.vst3/Crashy.vst3/Contents/x86_64-linux"
-printf 'not a plug-in' > "$home/.vst3/Crashy.vst3/Contents/x86_64-linux/Crashy.so"
-printf '%s\n' "$home/.vst3/Crashy.vst3" > "$data/scan-crash.txt"
+crashy=
+if [ "${QANTREL_E2E_PICTURES:-0}" != 1 ]; then
+    # An instrument that crashed an earlier scan: JUCE's scanner left its name in the crash file.
+    crashy="$home/.vst3/Crashy.vst3"
+    mkdir -p "$crashy/Contents/x86_64-linux"
+    printf 'not a plug-in' > "$crashy/Contents/x86_64-linux/Crashy.so"
+    printf '%s\n' "$crashy" > "$data/scan-crash.txt"
+fi
 
 # The earlier session, as the Standalone keeps it: the plug-in's state in JUCE's own base-64.
 python3 - "$home/.config/Qantrel Host.settings" << 'EOF'
@@ -164,7 +169,7 @@ kill -0 "$pid" 2> /dev/null && fail "the Standalone did not quit"
 wait "$pid" || true
 pid=
 
-python3 - "$home/.config/Qantrel Host.settings" "$data/plugins.xml" "$home/.vst3/Crashy.vst3" "$out/state.xml" << 'EOF'
+python3 - "$home/.config/Qantrel Host.settings" "$data/plugins.xml" "$crashy" "$out/state.xml" << 'EOF'
 import sys
 import xml.etree.ElementTree as ET
 
@@ -198,7 +203,7 @@ if abs(float(state.get('bend', 'nan')) - 2.0) > 0.01:
 known = ET.parse(plugins).getroot()
 if not any('Qantrel Test Synth' == p.get('name') for p in known.iter('PLUGIN')):
     problems.append('plugins.xml does not list the test instrument')
-if not any(crashy == b.get('id') for b in known.iter('BLACKLISTED')):
+if crashy and not any(crashy == b.get('id') for b in known.iter('BLACKLISTED')):
     problems.append('the crashed instrument was not remembered in plugins.xml')
 for p in problems:
     print('FAILED:', p)
