@@ -60,9 +60,11 @@ public:
 
     /** Installs a tuning for MPE bends and publishes it to MTS-ESP when master. `makam` names
         the catalogue entry the table was built from (-1: none), whose alternate degrees the pedal
-        then flips; another makam or karar than before clears the flips. */
+        then flips; another makam or karar than before clears the flips, and so does
+        `clearFlips` (the window passed through another makam or karar in between, which a
+        debounced tuning never showed). */
     void setTuning(const vexa::TuningTable& table, const juce::String& name, int karar,
-                   int makam = -1, bool makamAccidentals = false);
+                   int makam = -1, bool makamAccidentals = false, bool clearFlips = false);
     /** The alternate-degree pedal: a controller number 0..119, "off" or "learn" (the next pedal
         pressed becomes it); stored in the settings. Message thread. */
     void setPedal(const juce::String& choice);

@@ -35,7 +35,7 @@ void Engine::leaveMaster()
 }
 
 void Engine::setTuning(const vexa::TuningTable& table, const juce::String& name, int tonic,
-                       int makam, bool makamAccidentals)
+                       int makam, bool makamAccidentals, bool clearFlips)
 {
     tuning = table;
     scaleName = name;
@@ -48,7 +48,7 @@ void Engine::setTuning(const vexa::TuningTable& table, const juce::String& name,
     {
         std::lock_guard lock(noteLock);
         // Flips belong to a makam on a karar; edits of its cents keep them.
-        if (tuningMakam != latchMakam || tonic != latchKarar)
+        if (clearFlips || tuningMakam != latchMakam || tonic != latchKarar)
             flipped = 0;
         latchMakam = tuningMakam;
         latchKarar = tonic;

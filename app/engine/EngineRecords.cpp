@@ -82,11 +82,12 @@ void Engine::handleUi(const juce::var& record)
         const int tonic = std::clamp(intOf(propertyOr(record, "karar", 0), 0), 0, 11);
         const int makam = intOf(propertyOr(record, "makam", -1), -1);
         const bool accidentals = static_cast<bool>(propertyOr(record, "accidentals", false));
+        const bool clearFlips = static_cast<bool>(propertyOr(record, "clearFlips", false));
 
         writeLog("ui: setTuning '" + name + "' karar=" + juce::String(tonic) + " key64="
                  + juce::String(table[64], 3) + (selfTestLock ? " (ignored: self-test lock)" : ""));
         if (!selfTestLock)
-            setTuning(table, name, tonic, makam, accidentals);
+            setTuning(table, name, tonic, makam, accidentals, clearFlips);
     }
     else if (type == "selectInput")
     {

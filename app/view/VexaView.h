@@ -246,6 +246,7 @@ public:
     juce::String activeMode = "mts";
     bool makamAccidentals = false;
     vexa::PitchClassSet flipped = 0;      // as the Engine last reported
+    bool flipsCleared = false;            // another makam or karar since the tuning went out
     std::array<double, 12> alternateShift{}; // per pitch class, what a flip adds
     juce::String pedal = "67";
     /** SysEx output's message form as the Engine reported it: "note", "octave" or "dump". */

@@ -82,7 +82,10 @@ void VexaView::selectMakam(int index)
     // Flips belong to a makam on a karar; the Engine clears its own when the tuning arrives.
     const int karar = vexa::kNames[static_cast<size_t>(index)].defaultTonic;
     if (source.kind != 0 || source.makam != index || tonic != karar)
+    {
         flipped = 0;
+        flipsCleared = true;
+    }
     source.kind = 0;
     source.makam = index;
     tonic = karar;
@@ -96,7 +99,10 @@ void VexaView::selectMakam(int index)
 void VexaView::setTonic(int t)
 {
     if (juce::jlimit(0, 11, t) != tonic)
+    {
         flipped = 0;
+        flipsCleared = true;
+    }
     tonic = juce::jlimit(0, 11, t);
     if (source.kind == 1)
         changed(false);
@@ -440,7 +446,11 @@ void VexaView::sendTuning()
                                    { "name", tuningName() },
                                    { "karar", source.kind == 1 ? 0 : tonic },
                                    { "makam", source.kind == 0 ? source.makam : -1 },
-                                   { "accidentals", makamAccidentals } }));
+                                   { "accidentals", makamAccidentals },
+                                   // Uşşak then Rast within one delay reaches the Engine as Rast
+                                   // alone: it must still drop the flips the window dropped.
+                                   { "clearFlips", flipsCleared } }));
+    flipsCleared = false;
 }
 
 void VexaView::sendState()

@@ -29,7 +29,8 @@ protected:
         midi.takeSent();
     }
 
-    void sendTuning(const vexa::TuningTable& table, int makam, int karar, bool accidentals = false)
+    void sendTuning(const vexa::TuningTable& table, int makam, int karar, bool accidentals = false,
+                    bool clearFlips = false)
     {
         juce::Array<juce::var> offsets;
         for (double v : table)
@@ -38,7 +39,8 @@ protected:
                                               {"name", "t"},
                                               {"karar", karar},
                                               {"makam", makam},
-                                              {"accidentals", accidentals}}));
+                                              {"accidentals", accidentals},
+                                              {"clearFlips", clearFlips}}));
     }
 
     void pedal(int value, int controller = 67)
@@ -135,6 +137,15 @@ TEST_F(AlternateLatch, TheViewSeesFlipsAndAMakamOrKararChangeClearsThem)
     EXPECT_EQ(static_cast<int>(captured.last("flips")["set"]), 0);
 
     engine->handleUi(record("flip", {{"pc", 7}})); // Saba on E: G is its 13/14 degree
+    EXPECT_NE(engine->getFlipped(), 0);
+    // The window went to another makam and back within one tuning delay: only the second
+    // tuning arrives, the same as before, and it says the flips went.
+    sendTuning(vexa::makamTable(7, 4, false, 0), 7, 4, false, true);
+    EXPECT_EQ(engine->getFlipped(), 0) << "the window cleared them on the way";
+    EXPECT_EQ(static_cast<int>(captured.last("flips")["set"]), 0);
+    EXPECT_NEAR(play(67), commas(13, 3), kBendStep);
+
+    engine->handleUi(record("flip", {{"pc", 7}}));
     EXPECT_NE(engine->getFlipped(), 0);
     sendTuning(vexa::makamTable(0, 4, false, 0), 0, 4);
     EXPECT_EQ(engine->getFlipped(), 0) << "another makam";

@@ -104,6 +104,26 @@ TEST(AlternatesView, FlipsFromTheEngineAreShownAndMarksAskForThem)
     v.selectMakam(1);
     EXPECT_EQ(v.flipped, 0);
     EXPECT_EQ(v.alternates(), 0) << "Ussak has none";
+
+    // Uşşak and straight back to Rast on D within one tuning delay: the Engine hears only Rast on
+    // D again, and is told that the flips went with the detour; an edit says nothing of it.
+    v.selectMakam(0);
+    v.setTonic(2);
+    v.flushPending();
+    v.receive(flipsRecord(vexa::pitchClassBit(6)));
+    ASSERT_EQ(v.flipped, vexa::pitchClassBit(6));
+    v.selectKey(64);
+    v.setOffset(v.offsets[64] + 1.0);
+    v.flushPending();
+    EXPECT_FALSE(static_cast<bool>(r.last("setTuning")["clearFlips"])) << "an edit keeps the flips";
+    v.selectMakam(1);
+    v.selectMakam(0);
+    v.setTonic(2);
+    EXPECT_EQ(v.flipped, 0);
+    v.flushPending();
+    EXPECT_EQ(static_cast<int>(r.last("setTuning")["makam"]), 0);
+    EXPECT_EQ(static_cast<int>(r.last("setTuning")["karar"]), 2);
+    EXPECT_TRUE(static_cast<bool>(r.last("setTuning")["clearFlips"]));
 }
 
 TEST(AlternatesView, PedalChoiceGoesToTheEngineAndALearntPedalIsAnnounced)
