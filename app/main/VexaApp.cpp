@@ -62,6 +62,7 @@ bool VexaApp::moreThanOneInstanceAllowed()
 #endif
 }
 
+#if !JUCE_WINDOWS
 bool VexaApp::joinRendezvous(const juce::String& commandLine)
 {
     const auto refuse = [this](const std::string& why) {
@@ -109,13 +110,14 @@ bool VexaApp::joinRendezvous(const juce::String& commandLine)
     }
     return true;
 }
+#endif
 
 void VexaApp::initialise(const juce::String& commandLine)
 {
     const auto tokens = juce::StringArray::fromTokens(commandLine, true);
     const bool selfTest = tokens.contains("--selftest");
     // The real program meets its other launches; a self-test may run beside them.
-    const bool single = !selfTest && !parts.settings;
+    [[maybe_unused]] const bool single = !selfTest && !parts.settings;
 #if !JUCE_WINDOWS
     if (single && !joinRendezvous(commandLine))
         return;

@@ -52,7 +52,7 @@ private:
     /** Meets the user's other launches: true when this launch is to run as the instance;
         otherwise it has handed its command line to the running one (or reported why it could
         not) and quits. */
-    bool joinRendezvous(const juce::String& commandLine);
+    bool joinRendezvous(const juce::String& commandLine); // not on Windows, where JUCE hands launches over
     void showWindow();
     void startSelftest();
     void timerCallback() override;
