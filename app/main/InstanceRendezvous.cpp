@@ -193,6 +193,8 @@ InstanceRendezvous::Role InstanceRendezvous::tryLock()
             lastError = describe("cannot open " + path, errno);
             return Role::unknown;
         }
+        // Readable by this user whatever the umask: a later launch must be able to open it.
+        ::fchmod(lockFd, 0600);
     }
     if (calls.flock(lockFd, LOCK_EX | LOCK_NB) == 0)
     {
@@ -278,6 +280,7 @@ bool InstanceRendezvous::leaveRequest(const std::string& commandLine)
         }
         // Held until the request is read or withdrawn: it tells the running instance that this
         // launch still waits for it.
+        ::fchmod(fd, 0600);
         if (::flock(fd, LOCK_SH) != 0 || !writeAll(fd, commandLine))
         {
             lastError = describe("cannot write " + partial, errno);

@@ -182,15 +182,13 @@ TEST(InstanceRendezvous, AForeignUnreadableLockFileIsReplaced)
     ASSERT_TRUE(juce::File(lock).replaceWithText("someone else's"));
     ::chmod(lock.c_str(), 0);
 
-    // This machine's tests may run as root, whom permissions do not stop: the seam refuses the
-    // file that was there, as the system does for everyone else.
-    struct stat foreign{};
-    ASSERT_EQ(::stat(lock.c_str(), &foreign), 0);
+    // This machine's tests may run as root, whom permissions do not stop: the seam refuses a
+    // file nobody may read, as the system does for everyone else.
     auto calls = InstanceRendezvous::systemCalls();
     const auto realOpen = calls.open;
-    calls.open = [realOpen, foreign](const char* path, int flags, int mode) {
+    calls.open = [realOpen](const char* path, int flags, int mode) {
         struct stat st{};
-        if (::stat(path, &st) == 0 && st.st_ino == foreign.st_ino)
+        if (::stat(path, &st) == 0 && (st.st_mode & 0777) == 0)
         {
             errno = EACCES;
             return -1;
