@@ -21,6 +21,7 @@ struct AppCopy
     juce::File dir;
     juce::File app;
     juce::File home;
+    juce::File runtime;
 
     AppCopy()
     {
@@ -33,6 +34,10 @@ struct AppCopy
         app.setExecutePermission(true);
         home = dir.getChildFile("home");
         home.createDirectory();
+        // Launches meet in the runtime folder: this copy's own, never the user's running Qantrel.
+        runtime = dir.getChildFile("run");
+        runtime.createDirectory();
+        ::chmod(runtime.getFullPathName().toRawUTF8(), 0700);
     }
     ~AppCopy() { dir.deleteRecursively(); }
 
@@ -49,7 +54,8 @@ struct AppCopy
     {
         // Start the display search at a number of our own so parallel runs rarely collide.
         const int display = 200 + static_cast<int>(getpid() % 500);
-        const auto command = "env HOME='" + home.getFullPathName() + "' " + extraEnv + " xvfb-run -a -n "
+        const auto command = "env HOME='" + home.getFullPathName() + "' XDG_RUNTIME_DIR='"
+                             + runtime.getFullPathName() + "' " + extraEnv + " xvfb-run -a -n "
                              + juce::String(display) + " -s '-screen 0 1280x800x24' '" + app.getFullPathName()
                              + "' " + arguments + " 2>/dev/null";
         juce::String out;
@@ -226,11 +232,8 @@ struct Launch
 TEST(SelfTestRun, LaterLaunchesReachTheRunningInstance)
 {
     AppCopy copy;
-    const auto runtime = copy.dir.getChildFile("run");
-    runtime.createDirectory();
-    ::chmod(runtime.getFullPathName().toRawUTF8(), 0700);
-    const auto env = "XDG_RUNTIME_DIR='" + runtime.getFullPathName() + "'";
-    const auto folder = runtime.getChildFile("qantrel");
+    const juce::String env;
+    const auto folder = copy.runtime.getChildFile("qantrel");
     const auto requests = [&folder] { return folder.findChildFiles(juce::File::findFiles, false, "request-*").size(); };
     const auto stopAll = [&copy] {
         std::system(("pkill -f '^" + copy.app.getFullPathName() + "'").toRawUTF8());
