@@ -1,5 +1,7 @@
 #include "lookandfeel/VexaLookAndFeel.h"
 
+#include "lookandfeel/PointerHover.h"
+
 namespace
 {
 // White at an alpha: the hover, press and highlight tints.
@@ -263,7 +265,7 @@ void VexaLookAndFeel::drawComboBox(juce::Graphics& g, int width, int height, boo
 {
     const juce::Rectangle<float> shape(0.5f, 0.5f, static_cast<float>(juce::jmax(0, width - 1)),
                                        static_cast<float>(juce::jmax(0, height - 1)));
-    const bool hover = box.isMouseOver(true);
+    const bool hover = vp::pointerHovers(box);
 
     if (isButtonDown || hover)
     {

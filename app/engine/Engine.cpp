@@ -111,10 +111,14 @@ void Engine::configureZone()
 {
     if (mpeActive)
     {
-        // MPE Configuration Message: lower zone with every member channel.
+        // MPE Configuration Message: lower zone with every member channel. Each parameter is
+        // closed again (RPN null), so that a keyboard's data-entry controller, forwarded to the
+        // manager channel, cannot change the zone or a bend range.
         send3(0xB0, 0x65, 0x00);
         send3(0xB0, 0x64, 0x06);
         send3(0xB0, 0x06, rotator.lastChannel - rotator.firstChannel + 1);
+        send3(0xB0, 0x65, 0x7F);
+        send3(0xB0, 0x64, 0x7F);
         // Pitch-bend sensitivity of each member channel.
         const int range = static_cast<int>(rotator.bendRange);
         for (int ch = rotator.firstChannel; ch <= rotator.lastChannel; ++ch)
@@ -123,6 +127,8 @@ void Engine::configureZone()
             send3(0xB0 | ch, 0x64, 0x00);
             send3(0xB0 | ch, 0x06, range);
             send3(0xB0 | ch, 0x26, 0x00);
+            send3(0xB0 | ch, 0x65, 0x7F);
+            send3(0xB0 | ch, 0x64, 0x7F);
         }
         zoneSentMs = clockMs();
     }
@@ -146,6 +152,12 @@ void Engine::releaseAllNotes()
             send3(0x80, key, 0);
     }
     plainSounding.fill(false);
+    // Nothing sounds now: a later release of a key held before ends nothing another source holds.
+    holders.fill(0);
+    screenHeld.fill(0);
+    directHeld.fill(0);
+    for (auto& input : inputs)
+        input->held.fill(0);
 }
 
 bool Engine::isPortOpen() const

@@ -133,23 +133,32 @@ private:
         bool on;
     };
 
+    /** Which channels of one source hold each key down, a bit per channel. */
+    using HeldKeys = std::array<std::uint16_t, 128>;
+
     // An open input with the keys it holds down, so that they can be released when it goes.
     struct OpenInput final : juce::MidiInputCallback
     {
         explicit OpenInput(Engine& e) : engine(e) {}
         void handleIncomingMidiMessage(juce::MidiInput*, const juce::MidiMessage& message) override
         {
-            engine.handleInput(&held, message);
+            engine.handleInput(held, message);
         }
         Engine& engine;
         std::unique_ptr<MidiInputPort> port;
-        std::array<bool, 128> held{}; // guarded by noteLock
+        HeldKeys held{}; // guarded by noteLock
     };
 
-    void handleInput(std::array<bool, 128>* held, const juce::MidiMessage& message);
+    void handleInput(HeldKeys& held, const juce::MidiMessage& message);
+    /** A key pressed or released by one channel of one source. A key sounds from its first
+        holder's press until its last holder's release; a source pressing a key it holds
+        already retriggers it and still lets it go with one release. Note lock held;
+        allocates nothing. */
+    void pressLocked(HeldKeys& held, int channel, int key, int velocity);
+    void releaseLocked(HeldKeys& held, int channel, int key);
     void noteOnLocked(int key, int velocity);  // note lock held
     void noteOffLocked(int key);               // note lock held
-    /** Releases what the closed input held and no open input still holds. */
+    /** Releases what the closed input held and nothing else still holds. */
     void releaseInputKeys(const OpenInput& closed);
 
     void openPort();      // note lock held
@@ -197,6 +206,9 @@ private:
     vexa::DumpName liveName{};                        // the dump's name of the live table
     std::array<std::uint8_t, vexa::kTuningMessagesMaxBytes> sysExBytes{};
     std::array<bool, 128> plainSounding{}; // keys sent as plain note-ons and not yet released
+    std::array<std::uint8_t, 128> holders{}; // how many source channels hold each key down
+    HeldKeys screenHeld{};                   // keys held through noteOn (the screen, the self-test)
+    HeldKeys directHeld{};                   // keys held by messages from no open input
     double zoneSentMs = 0.0;             // when the MPE zone set-up last went out
     std::vector<std::uint8_t> sentCopy;  // reused buffer handed to onSent
 

@@ -57,9 +57,13 @@ void Engine::releaseInputKeys(const OpenInput& closed)
         std::lock_guard lock(noteLock);
         for (std::size_t k = 0; k < released.size(); ++k)
         {
-            const bool stillHeld = std::any_of(inputs.begin(), inputs.end(),
-                                               [k](const auto& input) { return input->held[k]; });
-            released[k] = closed.held[k] && !stillHeld;
+            int count = 0;
+            for (auto channels = closed.held[k]; channels != 0; channels = static_cast<std::uint16_t>(channels & (channels - 1)))
+                ++count;
+            if (count == 0)
+                continue;
+            holders[k] = static_cast<std::uint8_t>(std::max(0, holders[k] - count));
+            released[k] = holders[k] == 0;
             if (released[k])
                 noteOffLocked(static_cast<int>(k));
         }
@@ -83,20 +87,17 @@ juce::StringArray Engine::getOpenInputs() const
 // queue outgrows its reserve (more than 1024 notes within one timer tick).
 void Engine::handleIncomingMidiMessage(juce::MidiInput*, const juce::MidiMessage& message)
 {
-    handleInput(nullptr, message);
+    handleInput(directHeld, message);
 }
 
-// `held`: the keys the sending input holds down, kept under the note lock; null when the
-// message comes from no open input.
-void Engine::handleInput(std::array<bool, 128>* held, const juce::MidiMessage& message)
+// `held`: the keys the sending input holds down, per channel, kept under the note lock.
+void Engine::handleInput(HeldKeys& held, const juce::MidiMessage& message)
 {
     if (message.isNoteOn())
     {
         {
             std::lock_guard lock(noteLock);
-            noteOnLocked(message.getNoteNumber(), message.getVelocity());
-            if (held != nullptr)
-                (*held)[static_cast<std::size_t>(message.getNoteNumber() & 0x7F)] = true;
+            pressLocked(held, message.getChannel() - 1, message.getNoteNumber(), message.getVelocity());
         }
         std::lock_guard lock(queueLock);
         pendingNotes.push_back({message.getNoteNumber(), message.getVelocity(), true});
@@ -106,9 +107,7 @@ void Engine::handleInput(std::array<bool, 128>* held, const juce::MidiMessage& m
     {
         {
             std::lock_guard lock(noteLock);
-            noteOffLocked(message.getNoteNumber());
-            if (held != nullptr)
-                (*held)[static_cast<std::size_t>(message.getNoteNumber() & 0x7F)] = false;
+            releaseLocked(held, message.getChannel() - 1, message.getNoteNumber());
         }
         std::lock_guard lock(queueLock);
         pendingNotes.push_back({message.getNoteNumber(), 0, false});

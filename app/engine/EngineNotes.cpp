@@ -60,7 +60,36 @@ void Engine::sendLiveTableAsSysEx()
 void Engine::noteOn(int key, int velocity)
 {
     std::lock_guard lock(noteLock);
+    pressLocked(screenHeld, 0, key, velocity);
+}
+
+void Engine::pressLocked(HeldKeys& held, int channel, int key, int velocity)
+{
+    const auto k = static_cast<std::size_t>(key & 0x7F);
+    const auto bit = static_cast<std::uint16_t>(1u << (channel & 0x0F));
+    if ((held[k] & bit) == 0)
+    {
+        held[k] = static_cast<std::uint16_t>(held[k] | bit);
+        if (holders[k] < 255)
+            ++holders[k];
+    }
     noteOnLocked(key, velocity);
+}
+
+void Engine::releaseLocked(HeldKeys& held, int channel, int key)
+{
+    const auto k = static_cast<std::size_t>(key & 0x7F);
+    const auto bit = static_cast<std::uint16_t>(1u << (channel & 0x0F));
+    if ((held[k] & bit) != 0)
+    {
+        held[k] = static_cast<std::uint16_t>(held[k] & ~bit);
+        if (holders[k] > 0)
+            --holders[k];
+    }
+    // Another source still holds the key: this release is not the last.
+    if (holders[k] > 0)
+        return;
+    noteOffLocked(key);
 }
 
 void Engine::noteOnLocked(int key, int velocity)
@@ -112,7 +141,7 @@ void Engine::noteOnLocked(int key, int velocity)
 void Engine::noteOff(int key)
 {
     std::lock_guard lock(noteLock);
-    noteOffLocked(key);
+    releaseLocked(screenHeld, 0, key);
 }
 
 void Engine::noteOffLocked(int key)

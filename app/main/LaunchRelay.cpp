@@ -1,45 +1,24 @@
 #include "LaunchRelay.h"
 
-LaunchRelay::LaunchRelay(juce::File file, std::function<void(const juce::String&)> callback)
-    : requestFile(std::move(file)), onLaunch(std::move(callback))
+#include "InstanceRendezvous.h"
+
+LaunchRelay::LaunchRelay(InstanceRendezvous& r, std::function<bool(const juce::String&)> callback)
+    : rendezvous(r), onLaunch(std::move(callback))
 {
-    // A request left while no instance was running is stale.
-    requestFile.deleteFile();
-    startTimer(200);
+    startTimer(250);
 }
 
 LaunchRelay::~LaunchRelay() { stopTimer(); }
 
-bool LaunchRelay::needed()
+void LaunchRelay::readWaiting()
 {
-#if JUCE_LINUX || JUCE_BSD
-    return true;
-#else
-    return false;
-#endif
-}
-
-bool LaunchRelay::leaveForRunningInstance(const juce::String& appName, const juce::File& file,
-                                          const juce::String& commandLine)
-{
+    std::string line;
+    while (!stopped && rendezvous.takeNext(line))
     {
-        // The lock JUCE takes for the instance that runs.
-        juce::InterProcessLock lock("juceAppLock_" + appName);
-        if (lock.enter(0))
-            return false;
+        if (onLaunch && !onLaunch(juce::String::fromUTF8(line.data(), static_cast<int>(line.size())).trim()))
+        {
+            stopped = true;
+            stopTimer();
+        }
     }
-    file.getParentDirectory().createDirectory();
-    const auto partial = file.getSiblingFile("." + file.getFileName() + "-partial");
-    return partial.replaceWithText(commandLine.isEmpty() ? juce::String(" ") : commandLine)
-           && partial.moveFileTo(file);
-}
-
-void LaunchRelay::timerCallback()
-{
-    if (!requestFile.existsAsFile())
-        return;
-    const auto commandLine = requestFile.loadFileAsString().trim();
-    requestFile.deleteFile();
-    if (onLaunch)
-        onLaunch(commandLine);
 }

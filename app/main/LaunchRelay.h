@@ -4,28 +4,26 @@
 
 #include <functional>
 
-/** Hands a second launch's command line to the running instance where JUCE does not.
-    JUCE forwards it on macOS and Windows; on Linux it only detects the running instance, so
-    there the second launch leaves its command line in a file beside the settings, which the
-    running instance picks up a few times a second. */
+class InstanceRendezvous;
+
+/** The running instance's ear for later launches: reads the requests they leave in the
+    rendezvous folder, in the order they came, a few times a second. Requests wait there until
+    the relay exists, so a launch made while the instance starts is answered once it is ready. */
 class LaunchRelay : private juce::Timer
 {
 public:
-    /** The running instance's side: calls `onLaunch` on the message thread for each request. */
-    LaunchRelay(juce::File requestFile, std::function<void(const juce::String&)> onLaunch);
+    /** `onLaunch` runs on the message thread for each request and returns whether to go on
+        reading; after a quit the rest stay for their launches to take back. */
+    LaunchRelay(InstanceRendezvous& rendezvous, std::function<bool(const juce::String&)> onLaunch);
     ~LaunchRelay() override;
 
-    /** True where JUCE itself does not forward launches. */
-    static bool needed();
-
-    /** The second launch's side: when another instance holds `appName`'s lock, leaves
-        `commandLine` for it (written whole, then renamed into place) and returns true. */
-    static bool leaveForRunningInstance(const juce::String& appName, const juce::File& requestFile,
-                                        const juce::String& commandLine);
+    /** Reads what is waiting now (the timer does this too). */
+    void readWaiting();
 
 private:
-    void timerCallback() override;
+    void timerCallback() override { readWaiting(); }
 
-    juce::File requestFile;
-    std::function<void(const juce::String&)> onLaunch;
+    InstanceRendezvous& rendezvous;
+    std::function<bool(const juce::String&)> onLaunch;
+    bool stopped = false;
 };

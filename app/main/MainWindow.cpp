@@ -9,7 +9,7 @@ MainWindow::MainWindow(Engine& engine)
     setUsingNativeTitleBar(true);
     setContentOwned(new NativeView(engine), true);
     setResizable(true, false);
-    setResizeLimits(760, 500, 1600, 1100);
+    setResizeLimits(VexaView::kMinWidth, VexaView::kMinHeight, 1600, 1100);
     centreWithSize(getWidth(), getHeight());
     setVisible(true);
 }

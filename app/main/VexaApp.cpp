@@ -1,13 +1,18 @@
 #include "VexaApp.h"
 
+#include "InstanceRendezvous.h"
 #include "LaunchRelay.h"
 #include "MainWindow.h"
+#include "QuitSignals.h"
 #include "SelfTest.h"
 #include "Tray.h"
 #include "app/engine/Engine.h"
 #include "app/engine/MidiPorts.h"
 #include "core/TuningTable.h"
 #include "core/mts/libMTSMaster.h"
+
+#include <cstdlib>
+#include <iostream>
 
 VexaApp::VexaApp() = default;
 VexaApp::VexaApp(Parts p) : parts(std::move(p)) {}
@@ -46,27 +51,77 @@ void VexaApp::moveEarlierSettings()
 #endif
 }
 
-juce::File VexaApp::launchRequestFile()
-{
-    return settingsOptions().getDefaultFile().getSiblingFile("Qantrel.launch");
-}
-
 bool VexaApp::moreThanOneInstanceAllowed()
 {
-    // A self-test may run beside a running instance; every other launch goes to the first one.
-    if (getCommandLineParameters().contains("--selftest"))
-        return true;
-    // JUCE then finds the running instance and ends this launch; where it cannot tell the
-    // running instance about it, the relay does.
-    if (LaunchRelay::needed())
-        LaunchRelay::leaveForRunningInstance(getApplicationName(), launchRequestFile(),
-                                             getCommandLineParameters());
-    return false;
+#if JUCE_WINDOWS
+    // JUCE's own hand-over; a self-test may run beside a running instance.
+    return getCommandLineParameters().contains("--selftest");
+#else
+    // The instance rendezvous decides, in initialise().
+    return true;
+#endif
 }
+
+#if !JUCE_WINDOWS
+bool VexaApp::joinRendezvous(const juce::String& commandLine)
+{
+    const auto refuse = [this](const std::string& why) {
+        std::cerr << "Qantrel: cannot tell whether Qantrel is already running (" << why << ")\n";
+        setApplicationReturnValue(1);
+        quit();
+        return false;
+    };
+    std::string why;
+    const auto folder = InstanceRendezvous::chooseFolder([](const char* name) { return std::getenv(name); }, why);
+    if (folder.empty())
+        return refuse(why);
+    rendezvous = std::make_unique<InstanceRendezvous>(folder);
+    const auto role = rendezvous->claim();
+    if (role == InstanceRendezvous::Role::unknown)
+        return refuse(rendezvous->error());
+    if (role == InstanceRendezvous::Role::another)
+    {
+        if (!rendezvous->leaveRequest(commandLine.toStdString()))
+            return refuse(rendezvous->error());
+        auto answer = InstanceRendezvous::Answer::waiting;
+        // The running instance reads requests a few times a second once it is ready; one still
+        // starting may take a while. Unread after half a minute, the request stays for it.
+        for (int i = 0; i < 600 && answer == InstanceRendezvous::Answer::waiting; ++i)
+        {
+            answer = rendezvous->poll();
+            if (answer == InstanceRendezvous::Answer::waiting)
+                juce::Thread::sleep(50);
+        }
+        if (answer == InstanceRendezvous::Answer::unknown)
+            return refuse(rendezvous->error());
+        if (answer != InstanceRendezvous::Answer::nowFirst)
+        {
+            if (answer == InstanceRendezvous::Answer::waiting)
+                std::cerr << "Qantrel: the running instance has not answered yet; it will when it can\n";
+            quit();
+            return false;
+        }
+    }
+    // This launch is the instance now: "--quit" has nothing to end.
+    if (juce::StringArray::fromTokens(commandLine, true).contains("--quit"))
+    {
+        quit();
+        return false;
+    }
+    return true;
+}
+#endif
 
 void VexaApp::initialise(const juce::String& commandLine)
 {
     const auto tokens = juce::StringArray::fromTokens(commandLine, true);
+    const bool selfTest = tokens.contains("--selftest");
+    // The real program meets its other launches; a self-test may run beside them.
+    [[maybe_unused]] const bool single = !selfTest && !parts.settings;
+#if !JUCE_WINDOWS
+    if (single && !joinRendezvous(commandLine))
+        return;
+#endif
     if (tokens.contains("--quit"))
     {
         quit();
@@ -74,6 +129,10 @@ void VexaApp::initialise(const juce::String& commandLine)
     }
     if (const int i = tokens.indexOf("--selftest"); i >= 0)
         selfTestSeconds = selfTestDuration(tokens[i + 1]);
+#if !JUCE_WINDOWS
+    if (!parts.settings)
+        quitSignals = std::make_unique<QuitSignals>([this] { systemRequestedQuit(); });
+#endif
 
     if (parts.settings)
     {
@@ -95,9 +154,12 @@ void VexaApp::initialise(const juce::String& commandLine)
         tray = std::make_unique<Tray>([this] { showWindow(); }, [this] { systemRequestedQuit(); }, settings.get());
     if (selfTestSeconds > 0)
         startSelftest();
-    else if (LaunchRelay::needed() && !parts.settings) // the request file lives beside the user's settings
-        launchRelay = std::make_unique<LaunchRelay>(launchRequestFile(),
-                                                    [this](const juce::String& line) { anotherInstanceStarted(line); });
+    // Launches made while this one started have waited for it until now.
+    if (rendezvous != nullptr)
+        launchRelay = std::make_unique<LaunchRelay>(*rendezvous, [this](const juce::String& line) {
+            anotherInstanceStarted(line);
+            return !line.contains("--quit");
+        });
 }
 
 void VexaApp::showWindow()
@@ -127,8 +189,11 @@ void VexaApp::shutdown()
         settings->saveIfNeeded();
         settings.reset();
     }
+    quitSignals.reset();
     if (selfTestSeconds > 0)
         selftestLog("shutdown complete (port closed, MTS master deregistered)");
+    // Last: a launch waiting for this instance to answer takes over only now.
+    rendezvous.reset();
 }
 
 void VexaApp::anotherInstanceStarted(const juce::String& commandLine)

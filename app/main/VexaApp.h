@@ -6,7 +6,9 @@
 #include <memory>
 
 class Engine;
+class InstanceRendezvous;
 class LaunchRelay;
+class QuitSignals;
 class MidiPorts;
 class Tray;
 
@@ -46,10 +48,11 @@ public:
         its current place, unless one is there already. */
     static void moveEarlierSettings();
 
-    /** Where a second launch leaves its command line on platforms where JUCE does not forward it. */
-    static juce::File launchRequestFile();
-
 private:
+    /** Meets the user's other launches: true when this launch is to run as the instance;
+        otherwise it has handed its command line to the running one (or reported why it could
+        not) and quits. */
+    bool joinRendezvous(const juce::String& commandLine); // not on Windows, where JUCE hands launches over
     void showWindow();
     void startSelftest();
     void timerCallback() override;
@@ -59,7 +62,9 @@ private:
     Parts parts;
     std::unique_ptr<juce::Component> mainWindow;
     std::unique_ptr<Tray> tray;
+    std::unique_ptr<InstanceRendezvous> rendezvous;
     std::unique_ptr<LaunchRelay> launchRelay;
+    std::unique_ptr<QuitSignals> quitSignals;
     int selfTestSeconds = 0;
     int lastTestTick = 0;
     juce::uint32 selfTestStart = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "XEventDrain.h"
 #include "core/MakamTable.h"
 #include "core/TuningTable.h"
 
@@ -59,6 +60,9 @@ public:
         double time = 0.0;
     };
 
+    /** The smallest window the view is laid out for: every control keeps its height there. */
+    static constexpr int kMinWidth = 760;
+    static constexpr int kMinHeight = 520;
     static constexpr int kTimerMs = 15;
     static constexpr int kTuningDelayMs = 30;
     static constexpr int kStateDelayMs = 300;
@@ -185,6 +189,7 @@ public:
     void mouseDown(const juce::MouseEvent& e) override;
     void mouseDrag(const juce::MouseEvent& e) override;
     void mouseUp(const juce::MouseEvent& e) override;
+    void mouseEnter(const juce::MouseEvent& e) override;
     void mouseMove(const juce::MouseEvent& e) override;
     void mouseExit(const juce::MouseEvent& e) override;
     void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
@@ -266,7 +271,7 @@ public:
     juce::ToggleButton allOctavesToggle;
     juce::TextEditor centsEditor, presetNameEditor;
     juce::ComboBox inputBox;
-    juce::TooltipWindow tooltipWindow{ this, 600 };
+    DrainingTooltipWindow tooltipWindow{ this, 600 };
     std::unique_ptr<juce::FileChooser> fileChooser;
 
     /** The monotonic clock of the motion, in seconds; tests step it by hand. */
@@ -303,6 +308,13 @@ public:
     float octaveFade = 1.0f;
     int previousOctave = 4;
     int hoverCard = -1, hoverSquare = -1, hoverKey = -1;
+    /** Where the pointer is over the view, as its mouse events last said; painting asks these
+        instead of the window system, whose answer would pull pending events out of its socket
+        where the event loop no longer sees them. */
+    bool pointerInside = false;
+    juce::Point<float> pointerAt;
+    /** True when the pointer, as last reported, is inside `r`. */
+    bool pointerOver(juce::Rectangle<float> r) const { return pointerInside && r.contains(pointerAt); }
     double toastTime = -10.0;
     juce::String toastText;
     bool toastError = false;

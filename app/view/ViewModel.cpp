@@ -265,7 +265,13 @@ void VexaView::press(int key, int velocity, bool fromEngine)
     glow[static_cast<size_t>(key)] = 1.0f;
     ripples.push_back({ key, frameTime });
     if (!fromEngine)
+    {
+        // An edit still waiting for its delay (a value typed, then a key clicked) goes first,
+        // so that the note sounds at the pitch on the screen.
+        if (sendAt != 0)
+            sendTuning();
         send(makeRecord("noteOn", { { "key", key }, { "vel", juce::jlimit(1, 127, velocity) } }));
+    }
     repaint();
 }
 

@@ -7,6 +7,8 @@ void VexaView::mouseDown(const juce::MouseEvent& e)
     commitTypedCents();
     grabKeyboardFocus();
     const auto p = e.position;
+    pointerInside = true;
+    pointerAt = p;
     startMotion();
 
     if (menuRect.contains(p))
@@ -74,6 +76,8 @@ void VexaView::mouseDown(const juce::MouseEvent& e)
 
 void VexaView::mouseDrag(const juce::MouseEvent& e)
 {
+    pointerInside = getLocalBounds().toFloat().contains(e.position);
+    pointerAt = e.position;
     if (mouseKey < 0)
         return;
     const int k = keyAt(e.position);
@@ -85,16 +89,22 @@ void VexaView::mouseDrag(const juce::MouseEvent& e)
     press(k, 100, false);
 }
 
-void VexaView::mouseUp(const juce::MouseEvent&)
+void VexaView::mouseUp(const juce::MouseEvent& e)
 {
+    pointerInside = getLocalBounds().toFloat().contains(e.position);
+    pointerAt = e.position;
     if (mouseKey >= 0)
         release(mouseKey, false);
     mouseKey = -1;
 }
 
+void VexaView::mouseEnter(const juce::MouseEvent& e) { mouseMove(e); }
+
 void VexaView::mouseMove(const juce::MouseEvent& e)
 {
     const auto p = e.position;
+    pointerInside = true;
+    pointerAt = p;
     const int card = cardAt(p), square = squareAt(p), key = keyAt(p);
     if (card != hoverCard || square != hoverSquare || key != hoverKey)
     {
@@ -123,6 +133,7 @@ void VexaView::mouseMove(const juce::MouseEvent& e)
 
 void VexaView::mouseExit(const juce::MouseEvent&)
 {
+    pointerInside = false;
     hoverCard = hoverSquare = hoverKey = -1;
     startMotion();
     repaint();

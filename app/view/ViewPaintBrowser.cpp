@@ -16,9 +16,7 @@ constexpr float kTickPitch = 112.0f / 12.0f;
 
 void VexaView::paintBrowser(juce::Graphics& g)
 {
-    const bool pointerIn = isMouseOver(true);
-    const auto pointer = getMouseXYRelative().toFloat();
-    auto over = [&](juce::Rectangle<float> r) { return pointerIn && r.contains(pointer); };
+    auto over = [this](juce::Rectangle<float> r) { return pointerOver(r); };
 
     // Tabs: the label over the underline is the brightest, wherever the underline is on its way.
     g.setFont(vp::font(13.0f, vp::Weight::medium));

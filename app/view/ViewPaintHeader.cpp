@@ -16,9 +16,7 @@ void VexaView::paintHeader(juce::Graphics& g)
 {
     const auto h = headerArea.toFloat();
     const float qx = h.getX() + 33.0f, qy = h.getY() + 26.0f;
-    const bool pointerIn = isMouseOver(true);
-    const auto pointer = getMouseXYRelative().toFloat();
-    auto over = [&](juce::Rectangle<float> r) { return pointerIn && r.contains(pointer); };
+    auto over = [this](juce::Rectangle<float> r) { return pointerOver(r); };
 
     vp::drawMark(g, { h.getX() - 5.0f, h.getY() + 10.0f, 32.0f, 32.0f }, false);
 

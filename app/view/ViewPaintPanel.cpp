@@ -142,13 +142,11 @@ void VexaView::paintStatus(juce::Graphics& g)
                                           : juce::Rectangle<float>();
     segTrack(g, track, thumb);
 
-    const bool over = isMouseOver(true);
-    const auto pointer = over ? getMouseXYRelative().toFloat() : juce::Point<float>();
     g.setFont(modeFont);
     for (size_t i = 0; i < modeRects.size(); ++i)
     {
         const auto seg = modeRects[i];
-        const auto base = over && seg.contains(pointer) ? vp::text : vp::faint;
+        const auto base = pointerOver(seg) ? vp::text : vp::faint;
         g.setColour(base.interpolatedWith(vp::text, thumb.getWidth() > 0.0f ? thumbCoverage(thumb, seg) : 0.0f));
         g.drawText(labels[i], i == 1 && badge ? seg.withTrimmedRight(18.0f) : seg, juce::Justification::centred, false);
     }

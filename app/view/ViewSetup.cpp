@@ -3,6 +3,7 @@
 
 #include "Texts.h"
 #include "ViewLook.h"
+#include "lookandfeel/PointerHover.h"
 
 namespace
 {
@@ -84,6 +85,7 @@ void VexaView::applyLanguage()
     allOctavesToggle.setTooltip(t("allOctTip"));
     centsEditor.setTooltip(t("centsTip"));
     inputBox.setTooltip(t("midiTip"));
+    vp::trackPointerHover(inputBox);
     inputBox.setTextWhenNothingSelected(t("searching"));
     loadButton.setButtonText(t("loadScl"));
     loadButton.setTooltip(t("loadSclTip"));

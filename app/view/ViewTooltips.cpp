@@ -5,7 +5,7 @@
 
 juce::String VexaView::getTooltip()
 {
-    return tooltipAt(getMouseXYRelative().toFloat());
+    return pointerInside ? tooltipAt(pointerAt) : juce::String();
 }
 
 juce::String VexaView::tooltipAt(juce::Point<float> p) const

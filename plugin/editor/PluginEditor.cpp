@@ -3,6 +3,7 @@
 #include "plugin/editor/PluginEditor.h"
 
 #include "core/Makam.h"
+#include "lookandfeel/PointerHover.h"
 #include "plugin/editor/EditorTexts.h"
 
 #include <algorithm>
@@ -46,6 +47,8 @@ VexaHostEditor::VexaHostEditor(VexaHostProcessor& processorToEdit)
              &tonicBox, &voicesBox, &bendBox, &mtsToggle, &keys, &scanButton, &loadButton,
              &closeButton, &enButton, &trButton, &accidentalsBox, &pedalBox})
         addAndMakeVisible(c);
+    for (auto* box : {&makamBox, &tonicBox, &voicesBox, &bendBox, &accidentalsBox, &pedalBox})
+        vp::trackPointerHover(*box);
 
     chooseButton.onClick = [this] { showBrowser(true); };
     closeButton.onClick = [this] { showBrowser(false); };

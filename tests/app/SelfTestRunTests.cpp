@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <functional>
 #include <thread>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -18,6 +21,7 @@ struct AppCopy
     juce::File dir;
     juce::File app;
     juce::File home;
+    juce::File runtime;
 
     AppCopy()
     {
@@ -30,6 +34,10 @@ struct AppCopy
         app.setExecutePermission(true);
         home = dir.getChildFile("home");
         home.createDirectory();
+        // Launches meet in the runtime folder: this copy's own, never the user's running Qantrel.
+        runtime = dir.getChildFile("run");
+        runtime.createDirectory();
+        ::chmod(runtime.getFullPathName().toRawUTF8(), 0700);
     }
     ~AppCopy() { dir.deleteRecursively(); }
 
@@ -46,7 +54,8 @@ struct AppCopy
     {
         // Start the display search at a number of our own so parallel runs rarely collide.
         const int display = 200 + static_cast<int>(getpid() % 500);
-        const auto command = "env HOME='" + home.getFullPathName() + "' " + extraEnv + " xvfb-run -a -n "
+        const auto command = "env HOME='" + home.getFullPathName() + "' XDG_RUNTIME_DIR='"
+                             + runtime.getFullPathName() + "' " + extraEnv + " xvfb-run -a -n "
                              + juce::String(display) + " -s '-screen 0 1280x800x24' '" + app.getFullPathName()
                              + "' " + arguments + " 2>/dev/null";
         juce::String out;
@@ -181,47 +190,115 @@ TEST(SelfTestRun, QuitAsFirstLaunchEndsAtOnceAndCreatesNothing)
     EXPECT_FALSE(copy.log().exists());
 }
 
+namespace
+{
+bool waitFor(const std::function<bool()>& done, juce::uint32 ms)
+{
+    const auto start = juce::Time::getMillisecondCounter();
+    while (!done() && juce::Time::getMillisecondCounter() - start < ms)
+        juce::Thread::sleep(50);
+    return done();
+}
+
+/** True while some process holds the instance lock in `folder`. */
+bool lockHeld(const juce::File& folder)
+{
+    const int fd = ::open(folder.getChildFile("instance.lock").getFullPathName().toRawUTF8(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
+}
+
+/** A program launch on a thread of its own. */
+struct Launch
+{
+    std::atomic<bool> ended{false};
+    std::thread thread;
+    Launch(const AppCopy& copy, const juce::String& arguments, const juce::String& env)
+        : thread([&copy, arguments, env, this] {
+            copy.launch(arguments, env);
+            ended = true;
+        })
+    {
+    }
+    ~Launch() { thread.join(); }
+};
+} // namespace
+
 // Single instance: a later launch goes to the running one, which shows its window for a plain
-// launch and quits for "--quit".
+// launch and quits for "--quit"; a start made while it quits runs as the next instance.
 TEST(SelfTestRun, LaterLaunchesReachTheRunningInstance)
 {
     AppCopy copy;
-    const auto request = copy.home.getChildFile(".config/Orlentis Audio/Qantrel.launch");
-    // The running instance clears a request left before it started; that tells the test it is up
-    // (JUCE has taken its lock by then).
-    request.getParentDirectory().createDirectory();
-    request.replaceWithText("stale");
-
-    std::atomic<bool> ended{false};
-    std::thread first([&] {
-        copy.launch("");
-        ended = true;
-    });
-    const auto stop = [&] {
-        if (!ended)
-            std::system(("pkill -f '" + copy.app.getFullPathName() + "'").toRawUTF8());
-        first.join();
-    };
-    const auto waitFor = [](const std::function<bool()>& done, juce::uint32 ms) {
-        const auto start = juce::Time::getMillisecondCounter();
-        while (!done() && juce::Time::getMillisecondCounter() - start < ms)
-            juce::Thread::sleep(50);
-        return done();
+    const juce::String env;
+    const auto folder = copy.runtime.getChildFile("qantrel");
+    const auto requests = [&folder] { return folder.findChildFiles(juce::File::findFiles, false, "request-*").size(); };
+    const auto stopAll = [&copy] {
+        std::system(("pkill -f '^" + copy.app.getFullPathName() + "'").toRawUTF8());
     };
 
-    if (!waitFor([&] { return !request.exists() || ended; }, 60000) || ended)
+    auto first = std::make_unique<Launch>(copy, "", env);
+    if (!waitFor([&] { return lockHeld(folder) || first->ended; }, 60000) || first->ended)
     {
         ADD_FAILURE() << "the first launch did not start";
-        return stop();
+        stopAll();
+        return;
     }
 
-    copy.launch("--show");
-    EXPECT_TRUE(waitFor([&] { return !request.exists(); }, 5000)) << "the running instance took the request";
+    copy.launch("--show", env);
+    EXPECT_EQ(requests(), 0) << "the launch returned once the running instance had read it";
     juce::Thread::sleep(500);
-    EXPECT_FALSE(ended) << "a plain later launch leaves the running instance running";
+    EXPECT_FALSE(first->ended) << "a plain later launch leaves the running instance running";
 
-    copy.launch("--quit");
-    waitFor([&] { return ended.load(); }, 10000);
-    EXPECT_TRUE(ended.load()) << "a later launch with --quit ends the running instance";
-    stop();
+    copy.launch("--quit", env);
+    // Started while the first instance is still shutting down (or just after).
+    auto next = std::make_unique<Launch>(copy, "", env);
+    waitFor([&] { return first->ended.load(); }, 20000);
+    EXPECT_TRUE(first->ended.load()) << "a later launch with --quit ends the running instance";
+    EXPECT_TRUE(waitFor([&] { return lockHeld(folder) && !next->ended; }, 30000))
+        << "the start made during the quit runs as the next instance";
+    EXPECT_EQ(requests(), 0);
+
+    copy.launch("--quit", env);
+    EXPECT_TRUE(waitFor([&] { return next->ended.load(); }, 20000));
+    if (!next->ended)
+        stopAll();
+}
+
+// A SIGTERM (logout, kill, a service manager) ends the program through its ordinary shutdown:
+// notes off, port closed, state saved.
+TEST(SelfTestRun, TerminationSignalRunsTheShutdown)
+{
+    AppCopy copy;
+    copy.settings().getParentDirectory().createDirectory();
+    {
+        juce::PropertiesFile::Options o;
+        o.applicationName = "Qantrel";
+        juce::PropertiesFile settings(copy.settings(), o);
+        settings.setValue("uiState", R"({"v": 1, "src": {"type": "makam", "i": 16}, "tonic": 2})");
+    }
+    Launch run(copy, "--selftest 60", "QANTREL_MTS_LIBRARY=/nonexistent/libMTS.so");
+    const bool noteOn = waitFor([&] { return copy.log().loadFileAsString().contains("test note on 64") || run.ended; },
+                                60000);
+    ASSERT_TRUE(noteOn && !run.ended) << copy.log().loadFileAsString();
+    std::system(("pkill -TERM -f '^" + copy.app.getFullPathName() + " '").toRawUTF8());
+    waitFor([&] { return run.ended.load(); }, 30000);
+    ASSERT_TRUE(run.ended.load());
+
+    const auto m = messages(copy.log());
+    EXPECT_EQ(count(m, "result: "), 0) << "ended by the signal, before the self-test's end";
+    int at = -1;
+    for (const juce::String line : { "shutdown: notes off, close output port", "shutdown: engine done",
+                                     "shutdown complete (port closed, MTS master deregistered)", "process exit" })
+    {
+        const int found = m.indexOf(line, false, at + 1);
+        EXPECT_GT(found, at) << line.toStdString() << "\n" << m.joinIntoString("\n");
+        at = std::max(at, found);
+    }
+    juce::PropertiesFile::Options o;
+    o.applicationName = "Qantrel";
+    juce::PropertiesFile after(copy.settings(), o);
+    EXPECT_EQ(juce::JSON::parse(after.getValue("uiState"))["offsets"].size(), 128) << "the view's state was saved";
 }

@@ -52,7 +52,6 @@ TEST(Shell, SettingsFileBesideThePresets)
     const auto settings = VexaApp::settingsOptions().getDefaultFile();
     EXPECT_EQ(settings, home.getChildFile(".config/Orlentis Audio/Qantrel.settings"));
     EXPECT_EQ(settings.getParentDirectory(), VexaView::defaultPresetDirectory().getParentDirectory().getParentDirectory());
-    EXPECT_EQ(VexaApp::launchRequestFile().getParentDirectory(), settings.getParentDirectory());
 
     const auto earlier = home.getChildFile("Orlentis Audio/Qantrel.settings");
     earlier.getParentDirectory().createDirectory();

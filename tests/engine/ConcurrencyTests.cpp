@@ -74,12 +74,19 @@ protected:
     }
 
     // Releases every key as a musician would, through an input, in the mode now in force.
+    // A key sounds until every source holding it lets go: each device on each channel, and the
+    // screen, release every key.
     void releaseEverything()
     {
         engine->handleUi(record("selectInput", {{"id", "*"}}));
         ASSERT_TRUE(midi.isInputOpen("dev0"));
         for (int key = 0; key < 128; ++key)
-            midi.play("dev0", juce::MidiMessage::noteOff(1, key));
+        {
+            for (int d = 0; d < kDevices; ++d)
+                for (int ch = 1; ch <= 16; ++ch)
+                    midi.play("dev" + juce::String(d), juce::MidiMessage::noteOff(ch, key));
+            engine->handleUi(record("noteOff", {{"key", key}}));
+        }
     }
 
     // The message thread's share: random modes, tunings, input selections and screen notes.

@@ -153,9 +153,9 @@ TEST_F(Inputs, NotesFromEveryChannelAndDeviceMergeAndReachTheViewOnTheTick)
     startOn("*");
     midi.play("keys", juce::MidiMessage::noteOn(5, 60, (juce::uint8) 100));
     midi.play("pads", juce::MidiMessage::noteOn(16, 60, (juce::uint8) 90)); // retriggers
-    midi.play("keys", juce::MidiMessage::noteOff(5, 60, (juce::uint8) 64)); // silences it
+    midi.play("keys", juce::MidiMessage::noteOff(5, 60, (juce::uint8) 64)); // the pads still hold it
     midi.play("pads", juce::MidiMessage::noteOn(1, 62, (juce::uint8) 0));  // a note-off
-    EXPECT_EQ(sent(), (Strings{"E1 00 40", "91 3C 64", "81 3C 00", "E2 00 40", "92 3C 5A", "82 3C 00"}));
+    EXPECT_EQ(sent(), (Strings{"E1 00 40", "91 3C 64", "81 3C 00", "E2 00 40", "92 3C 5A"}));
 
     EXPECT_TRUE(captured.records.empty()) << "records wait for the timer";
     engine->timerCallback();
@@ -315,4 +315,65 @@ TEST_F(Inputs, KeysHeldOnAnInputThatGoesAreReleased)
         e.shutdown();
         EXPECT_EQ(hex(ports.takeSent()), c.offAtShutdown);
     }
+}
+
+// A key held from two places (the screen and a keyboard, two devices, two channels of one
+// device) sounds until the last of them lets go; a source that presses twice without letting
+// go still needs one release. Both modes.
+TEST_F(Inputs, AKeyHeldFromTwoSourcesSoundsUntilTheLastRelease)
+{
+    enum Source { screen, keysCh1, keysCh2, pads };
+    struct Step
+    {
+        Source source;
+        bool on;
+        bool soundsAfter;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"screen then keyboard", {{screen, true, true}, {keysCh1, true, true}, {screen, false, true}, {keysCh1, false, false}}},
+        {"keyboard then screen", {{keysCh1, true, true}, {screen, true, true}, {keysCh1, false, true}, {screen, false, false}}},
+        {"two devices", {{keysCh1, true, true}, {pads, true, true}, {pads, false, true}, {keysCh1, false, false}}},
+        {"two channels of one device", {{keysCh1, true, true}, {keysCh2, true, true}, {keysCh1, false, true}, {keysCh2, false, false}}},
+        {"one source pressing twice", {{keysCh1, true, true}, {keysCh1, true, true}, {keysCh1, false, false}}},
+        {"a release nobody holds", {{screen, true, true}, {pads, false, true}, {screen, false, false}}},
+    };
+    for (const char* mode : {"mpe", "mts"})
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << mode << ": " << c.name);
+            TempSettings fresh;
+            fresh.file->setValue("outputMode", mode);
+            ScriptedMidiPorts ports;
+            ports.addDevice("Keys", "keys");
+            ports.addDevice("Pads", "pads");
+            Engine e(*fresh.file, ports.makePorts(), [] { return 0.0; });
+            e.setTuning(vexa::equalTemperament(), "t", 0);
+            ports.takeSent();
+
+            bool sounding = false;
+            for (std::size_t i = 0; i < c.steps.size(); ++i)
+            {
+                const auto& s = c.steps[i];
+                const int channel = s.source == keysCh2 ? 2 : 1;
+                const auto message = s.on ? juce::MidiMessage::noteOn(channel, 60, (juce::uint8) 100)
+                                          : juce::MidiMessage::noteOff(channel, 60, (juce::uint8) 0);
+                if (s.source == screen)
+                    s.on ? e.noteOn(60, 100) : e.noteOff(60);
+                else
+                    ports.play(s.source == pads ? "pads" : "keys", message);
+                for (const auto& m : ports.takeSent())
+                {
+                    if (m.size() == 3 && (m[0] & 0xF0) == 0x90 && m[2] > 0)
+                        sounding = true;
+                    else if (m.size() == 3 && ((m[0] & 0xF0) == 0x80 || ((m[0] & 0xF0) == 0x90 && m[2] == 0)))
+                        sounding = false;
+                }
+                EXPECT_EQ(sounding, s.soundsAfter) << "after step " << i + 1;
+            }
+        }
 }

@@ -58,7 +58,7 @@ TEST_F(NotePath, PortCreationSendsTheZoneSetUpOfTheStoredMode)
 TEST_F(NotePath, FirstNoteOfRastOnCIsBentIntoPlaceOnChannelTwo)
 {
     start();
-    EXPECT_EQ(sent().size(), 63u);
+    EXPECT_EQ(sent().size(), mpeZoneSetUp().size());
     engine->noteOn(64, 100);
     EXPECT_EQ(sent(), (Strings{"E1 16 3B", "91 40 64"}));
     engine->noteOff(64);
@@ -102,7 +102,7 @@ TEST_F(NotePath, ZoneSetUpIsRepeatedBeforeANoteAfterAnIdleSecond)
     engine->noteOff(64);
     advance(2000);
     engine->noteOn(64, 100);
-    EXPECT_EQ(sent().size(), 1u + 63u + 2u);
+    EXPECT_EQ(sent().size(), 1u + mpeZoneSetUp().size() + 2u);
     engine->noteOff(64);
     advance(500);
     midi.takeSent();
@@ -357,4 +357,51 @@ TEST_F(NotePath, OnSentSeesEveryMessageSent)
     engine->noteOff(64);
     EXPECT_EQ(hex(seen), sent());
     EXPECT_EQ(seen.size(), 4u);
+}
+
+namespace
+{
+/** The channels left with a registered parameter selected once `messages` have been read:
+    a data-entry controller arriving later on such a channel would change that parameter. */
+std::vector<int> channelsWithAnRpnSelected(const std::vector<ScriptedMidiPorts::Bytes>& messages)
+{
+    std::array<int, 16> msb{}, lsb{};
+    msb.fill(0x7F);
+    lsb.fill(0x7F);
+    for (const auto& m : messages)
+    {
+        if (m.size() != 3 || (m[0] & 0xF0) != 0xB0)
+            continue;
+        const auto ch = static_cast<std::size_t>(m[0] & 0x0F);
+        if (m[1] == 0x65)
+            msb[ch] = m[2];
+        else if (m[1] == 0x64)
+            lsb[ch] = m[2];
+    }
+    std::vector<int> open;
+    for (int ch = 0; ch < 16; ++ch)
+        if (msb[static_cast<std::size_t>(ch)] != 0x7F || lsb[static_cast<std::size_t>(ch)] != 0x7F)
+            open.push_back(ch + 1);
+    return open;
+}
+} // namespace
+
+// Every set-up closes the parameters it opened (RPN null), so a keyboard's data-entry slider,
+// forwarded to channel 1, cannot reconfigure the zone or a bend range.
+TEST_F(NotePath, ZoneSetUpLeavesNoRegisteredParameterSelected)
+{
+    for (const char* mode : {"auto", "mpe", "mts", "sysex"})
+    {
+        SCOPED_TRACE(mode);
+        TempSettings fresh;
+        fresh.file->setValue("outputMode", mode);
+        ScriptedMidiPorts ports;
+        Engine e(*fresh.file, ports.makePorts(), fixedClock);
+        EXPECT_EQ(channelsWithAnRpnSelected(ports.sent()), std::vector<int>{}) << "at start";
+        for (const char* next : {"mpe", "mts", "sysex", "auto"})
+        {
+            e.setOutputMode(next);
+            EXPECT_EQ(channelsWithAnRpnSelected(ports.sent()), std::vector<int>{}) << "after switching to " << next;
+        }
+    }
 }

@@ -153,15 +153,15 @@ TEST(Palette, LinesOverBackgroundAreFaintWarmGreyNotWhite)
     for (const auto& [line, alpha] : {std::pair{vp::line, 20}, std::pair{vp::line2, 38}})
     {
         const auto image = render(4, 4,
-                                  [line](juce::Graphics& g)
+                                  [colour = line](juce::Graphics& g)
                                   {
                                       g.fillAll(vp::bg);
-                                      g.setColour(line);
+                                      g.setColour(colour);
                                       g.fillRect(0, 0, 4, 4);
                                   });
         const auto blended = image.getPixelAt(2, 2);
-        const auto expect = [alpha](juce::uint8 under)
-        { return juce::roundToInt(under + (255 - under) * alpha / 255.0); };
+        const auto expect = [opacity = alpha](juce::uint8 under)
+        { return juce::roundToInt(under + (255 - under) * opacity / 255.0); };
         EXPECT_EQ(blended.getAlpha(), 255);
         EXPECT_NEAR(blended.getRed(), expect(vp::bg.getRed()), 1);
         EXPECT_NEAR(blended.getGreen(), expect(vp::bg.getGreen()), 1);

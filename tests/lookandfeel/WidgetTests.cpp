@@ -238,9 +238,9 @@ TEST_F(Widgets, MenuSeparatorLineSitsAtRowTopPlusHalfInIntegers)
         const int top = 20;
         const auto image =
             render(100, 60,
-                   [&](juce::Graphics& g)
+                   [&, rowHeight = height](juce::Graphics& g)
                    {
-                       lf.drawPopupMenuItem(g, {0, top, 100, height}, true, true, true, true, true,
+                       lf.drawPopupMenuItem(g, {0, top, 100, rowHeight}, true, true, true, true, true,
                                             "Item", "Ctrl+S", nullptr, nullptr);
                    });
         const int lineY = top + offset;

@@ -151,3 +151,37 @@ TEST(ViewLayout, ResizeClampsTheScrollToTheNewMaximum)
     EXPECT_EQ(v.scrollTarget, 0.0f);
     EXPECT_EQ(v.scrollShown, 0.0f);
 }
+
+// At the smallest window every control keeps its full height: none is squeezed below it.
+TEST(ViewLayout, EveryControlKeepsItsHeightAtTheMinimumSize)
+{
+    RecordingView r;
+    auto& v = *r.view;
+    for (const auto& size : { juce::Point<int>(VexaView::kMinWidth, VexaView::kMinHeight),
+                              juce::Point<int>(VexaView::kMinWidth + 300, VexaView::kMinHeight) })
+    {
+        v.setSize(size.x, size.y);
+        SCOPED_TRACE(testing::Message() << size.x << " x " << size.y);
+        struct Control
+        {
+            const char* name;
+            const juce::Component* component;
+            int height;
+        };
+        const Control controls[] = {
+            { "octave down", &v.octaveDownButton, 28 }, { "octave up", &v.octaveUpButton, 28 },
+            { "step down", &v.stepDownButton, 32 },     { "step up", &v.stepUpButton, 32 },
+            { "cents", &v.centsEditor, 32 },            { "all octaves", &v.allOctavesToggle, 28 },
+            { "reset", &v.resetButton, 28 },            { "load", &v.loadButton, 28 },
+            { "export", &v.exportButton, 28 },          { "save", &v.saveButton, 28 },
+            { "input", &v.inputBox, 28 },
+        };
+        for (const auto& c : controls)
+        {
+            EXPECT_EQ(c.component->getHeight(), c.height) << c.name;
+            EXPECT_TRUE(v.getLocalBounds().contains(c.component->getBounds())) << c.name;
+        }
+        // The controls of the panel stay inside it, above its bottom margin.
+        EXPECT_LE(v.resetButton.getBottom(), v.editorArea.getBottom() - 16);
+    }
+}

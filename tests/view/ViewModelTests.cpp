@@ -263,6 +263,49 @@ TEST(ViewModel, NotesFromTheScreenAndFromTheEngine)
     EXPECT_EQ(r.sent.size(), sentBefore) << "notes from the Engine are never sent back";
 }
 
+// A note played right after an edit sounds at the edited pitch: the tuning waiting for its
+// delay goes out before the note, whether the edit was typed into the cents field (and the
+// click on a key commits it) or made another way.
+TEST(ViewModel, ATuningWaitingForItsDelayGoesOutBeforeTheNote)
+{
+    RecordingView r;
+    r.goLive();
+    r.settle();
+    auto& v = *r.view;
+    v.selectKey(64);
+
+    const auto typesSent = [&r] {
+        std::vector<juce::String> types;
+        for (const auto& record : r.sent)
+            if (record["type"].toString() == "setTuning" || record["type"].toString() == "noteOn")
+                types.push_back(record["type"].toString());
+        return types;
+    };
+    const std::vector<juce::String> tuningFirst = { "setTuning", "noteOn" };
+
+    r.sent.clear();
+    v.centsEditor.setText("12.5", juce::dontSendNotification);
+    const auto key = v.keyRect(7).getCentre(); // G, not the key being edited
+    v.mouseDown(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), key, {}, 1.0f, 0, 0, 0, 0, &v,
+                                 &v, juce::Time::getCurrentTime(), key, juce::Time::getCurrentTime(), 1, false));
+    ASSERT_EQ(typesSent(), tuningFirst) << "typed, then a click on a key";
+    EXPECT_EQ(static_cast<double>(r.last("setTuning")["offsets"][64]), 12.5);
+    v.mouseUp(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), key, {}, 1.0f, 0, 0, 0, 0, &v, &v,
+                               juce::Time::getCurrentTime(), key, juce::Time::getCurrentTime(), 1, false));
+
+    r.sent.clear();
+    v.setOffset(3.0);
+    v.press(64, 100, false);
+    EXPECT_EQ(typesSent(), tuningFirst) << "an edit, then a note";
+    v.release(64, false);
+
+    r.settle();
+    EXPECT_EQ(r.count("setTuning"), 1) << "nothing left waiting to go out twice";
+    r.sent.clear();
+    v.press(60, 100, false);
+    EXPECT_EQ(typesSent(), std::vector<juce::String>{ "noteOn" }) << "nothing waiting: the note alone";
+}
+
 TEST(ViewModel, DestroyingTheViewReleasesTheHeldScreenKey)
 {
     RecordingView r;

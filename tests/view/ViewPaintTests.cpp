@@ -163,3 +163,33 @@ TEST(ViewPixels, DropOverlayDrawsADashedFrameOverEverything)
     const auto field = s.v.centsEditor.getBounds();
     EXPECT_LT(brightPixels(image, field, 0x90), 3);
 }
+
+// Hover colours come from the view's own mouse events, never from asking the window system in
+// paint: a headless view has no pointer to ask, so only events can light the language switch.
+TEST(ViewPixels, HoverFollowsTheMouseEventsOfTheView)
+{
+    RecordingView r;
+    auto& v = *r.view;
+    const auto area = v.langRects[1].getSmallestIntegerContainer();
+    const auto differing = [&area](const juce::Image& a, const juce::Image& b) {
+        int n = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                n += a.getPixelAt(x, y) != b.getPixelAt(x, y) ? 1 : 0;
+        return n;
+    };
+    const auto event = [&v](juce::Point<float> p) {
+        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), p, {}, 1.0f, 0, 0, 0, 0, &v, &v,
+                                juce::Time(), p, juce::Time(), 0, false);
+    };
+    const auto idle = render(v);
+    v.mouseEnter(event(v.langRects[1].getCentre()));
+    const auto hovered = render(v);
+    EXPECT_GT(differing(idle, hovered), 0) << "the hovered half lights up";
+    v.mouseMove(event(v.langRects[1].getCentre() + juce::Point<float>(0.0f, 200.0f)));
+    EXPECT_EQ(differing(idle, render(v)), 0) << "moved away";
+    v.mouseMove(event(v.langRects[1].getCentre()));
+    v.mouseExit(event({ -10.0f, -10.0f }));
+    EXPECT_EQ(differing(idle, render(v)), 0) << "left the view";
+    EXPECT_EQ(v.getTooltip(), juce::String()) << "no tooltip once the pointer has left";
+}

@@ -135,12 +135,13 @@ check_retuned() {
 }
 
 # zone_setup: the MPE Configuration Message (lower zone, 15 member channels) on the manager
-# channel, then the 2-semitone bend range (RPN 0) of each member channel.
+# channel, then the 2-semitone bend range (RPN 0) of each member channel, each closed by RPN null.
 zone_setup() {
-    echo "cc 0 101 0"; echo "cc 0 100 6"; echo "cc 0 6 15"
+    echo "cc 0 101 0"; echo "cc 0 100 6"; echo "cc 0 6 15"; echo "cc 0 101 127"; echo "cc 0 100 127"
     local ch
     for ch in $(seq 1 15); do
         echo "cc $ch 101 0"; echo "cc $ch 100 0"; echo "cc $ch 6 2"; echo "cc $ch 38 0"
+        echo "cc $ch 101 127"; echo "cc $ch 100 127"
     done
 }
 

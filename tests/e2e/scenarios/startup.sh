@@ -26,11 +26,11 @@ check() {
     check_retuned "$work/dump.events" 64 100 -618 "${tests:-0}"
     local first
     first=$(grep -n -m1 '^on [0-9]* 64 100$' "$work/dump.events" | cut -d: -f1)
-    if [ -n "$first" ] && [ "$first" -gt 64 ] \
-       && head -n $((first - 2)) "$work/dump.events" | tail -n 63 | cmp -s - <(zone_setup); then
-        ok "the MPE zone set-up (63 messages) came right before the first test note"
+    if [ -n "$first" ] && [ "$first" -gt 96 ] \
+       && head -n $((first - 2)) "$work/dump.events" | tail -n 95 | cmp -s - <(zone_setup); then
+        ok "the MPE zone set-up (95 messages) came right before the first test note"
     else
-        bad "the 63 zone set-up messages do not come right before the first test note"
+        bad "the 95 zone set-up messages do not come right before the first test note"
     fi
     [ $problems = 0 ]
 }
