@@ -90,6 +90,7 @@ public:
     juce::File scanCrashFile() const;
     /** Where a scan of `format` looks: the folders of LV2_PATH first for LV2, then JUCE's own. */
     juce::FileSearchPath scanPath(juce::AudioPluginFormat& format) const;
+    std::optional<juce::FileSearchPath> lv2PathFolders() const;
     /** Where loads in progress are named until they end (see vexa::LoadMarker). */
     juce::File loadCrashFile() const;
     /** The scanner program shipped beside this plug-in's binary; none when it is not there. */

@@ -134,10 +134,22 @@ juce::FileSearchPath VexaHostProcessor::scanPath(juce::AudioPluginFormat& format
 {
     if (scanning.onlyFolders.has_value())
         return *scanning.onlyFolders;
+    if (listsWithoutLoading(format))
+        if (const auto only = lv2PathFolders(); only.has_value())
+            return *only;
     auto path = listsWithoutLoading(format) ? vexa::InstrumentScanner::lv2Folders(scanning) : juce::FileSearchPath();
     path.addPath(format.getDefaultLocationsToSearch());
     path.removeRedundantPaths();
     return path;
+}
+
+std::optional<juce::FileSearchPath> VexaHostProcessor::lv2PathFolders() const
+{
+    // As in every LV2 host: LV2_PATH, when set, names the folders to look in instead of the
+    // system's own.
+    if (juce::SystemStats::getEnvironmentVariable("LV2_PATH", {}).trim().isEmpty())
+        return std::nullopt;
+    return vexa::InstrumentScanner::lv2Folders(scanning);
 }
 
 juce::StringArray VexaHostProcessor::scanCandidates(juce::AudioPluginFormat& format)
@@ -146,10 +158,12 @@ juce::StringArray VexaHostProcessor::scanCandidates(juce::AudioPluginFormat& for
     if (!listsWithoutLoading(format))
         return candidates;
 
+    // JUCE's LV2 world knows every bundle of the system's folders whatever it was asked.
+    const auto only = scanning.onlyFolders.has_value() ? scanning.onlyFolders : lv2PathFolders();
     juce::StringArray instruments;
     for (const auto& identifier : candidates)
     {
-        if (scanning.onlyFolders.has_value() && !declaredIn(*scanning.onlyFolders, identifier))
+        if (only.has_value() && !declaredIn(*only, identifier))
             continue;
         juce::OwnedArray<juce::PluginDescription> found;
         format.findAllTypesForFile(found, identifier);

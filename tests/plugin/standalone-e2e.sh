@@ -34,6 +34,9 @@ trap cleanup EXIT
 
 export HOME=$home
 unset XDG_CONFIG_HOME
+# The LV2 instruments are the ones in this home only, whatever the machine has installed.
+export LV2_PATH="$home/.lv2"
+mkdir -p "$LV2_PATH"
 data="$home/.config/Qantrel Host"
 mkdir -p "$home/.vst3" "$data"
 cp -r "$bundle" "$home/.vst3/"
