@@ -71,8 +71,9 @@ struct X11TrayIcon::Impl
         XSetWindowAttributes attributes{};
         attributes.background_pixmap = ParentRelative;
         attributes.event_mask = ButtonPressMask | ExposureMask | StructureNotifyMask;
+        // Depth and visual from the parent (a null visual is CopyFromParent).
         window = XCreateWindow(display, root, 0, 0, kMinimumSize, kMinimumSize, 0, CopyFromParent, InputOutput,
-                               CopyFromParent, CWBackPixmap | CWEventMask, &attributes);
+                               nullptr, CWBackPixmap | CWEventMask, &attributes);
 
         XStoreName(display, window, name.toRawUTF8());
         XClassHint classHint{};
