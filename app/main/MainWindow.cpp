@@ -2,15 +2,18 @@
 
 #include "NativeView.h"
 
-MainWindow::MainWindow(Engine& engine, bool show)
+MainWindow::MainWindow(Engine& e, bool show)
     : juce::DocumentWindow("Qantrel", juce::Colour(0xff0b0c0e),
-                           juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, false)
+                           juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, false),
+      engine(e)
 {
     setUsingNativeTitleBar(true);
     setContentOwned(new NativeView(engine), true);
     setResizable(true, false);
     setResizeLimits(760, 500, 1600, 1100);
-    centreWithSize(getWidth(), getHeight());
+    // Centred on the main display; with no display at all (headless) JUCE has none to centre on.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+        centreWithSize(getWidth(), getHeight());
     shownBounds = getBounds();
     if (show)
         bringBack();
@@ -26,6 +29,7 @@ void MainWindow::hideToTray()
         return;
     shownBounds = getBounds();
     view().leaveScreen();
+    engine.setWindowShown(false);
     setVisible(false);
     // The peer goes, and with it the native window and its display timer.
     removeFromDesktop();
@@ -42,4 +46,5 @@ void MainWindow::bringBack()
     setMinimised(false);
     toFront(true);
     view().returnToScreen();
+    engine.setWindowShown(true);
 }

@@ -7,7 +7,8 @@ class VexaView;
 
 /** The one window. Closing it only hides it: the application keeps retuning in the background.
     Hidden, the window leaves the desktop altogether: its native window and the display timer
-    that comes with it go, and the view's timers stop. The view and its state stay. */
+    that comes with it go, the view's timers stop and the Engine ticks slowly. The view and its
+    state stay. */
 class MainWindow : public juce::DocumentWindow
 {
 public:
@@ -22,6 +23,7 @@ public:
     VexaView& view() const;
 
 private:
+    Engine& engine;
     juce::Rectangle<int> shownBounds;
 
     JUCE_DECLARE_NON_COPYABLE(MainWindow)

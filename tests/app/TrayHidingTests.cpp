@@ -1,6 +1,6 @@
 // The window closed to the menu-bar icon costs nothing: it leaves the desktop (no peer, so no
-// native window and no display timer), and no timer or display callback of the view runs until
-// it comes back where it was, with the view as it left it.
+// native window and no display timer), no timer or display callback of the view runs and the
+// Engine ticks slowly until it comes back where it was, with the view as it left it.
 #include "MainWindow.h"
 #include "NativeView.h"
 #include "ScriptedMidiPorts.h"
@@ -73,6 +73,7 @@ TEST(TrayHiding, ClosedWindowLeavesTheDesktopAndNothingOfTheViewRunsUntilItComes
     clock.attach(view);
     ASSERT_TRUE(qtest::runUntil([&] { return view.live && rig.midi.isInputOpen("keys-1"); }, 3000ms));
     ASSERT_NE(window.peer(), nullptr);
+    EXPECT_EQ(rig.engine->tickHz(), Engine::kTickHz);
     window.setBounds(120, 90, 900, 600);
 
     // Something moving and an edit still waiting for its delay when the window is closed.
@@ -88,6 +89,7 @@ TEST(TrayHiding, ClosedWindowLeavesTheDesktopAndNothingOfTheViewRunsUntilItComes
     EXPECT_EQ(window.getPeer(), nullptr) << "no peer: no native window, no display timer";
     expectStill(view, "closed");
     EXPECT_EQ(rig.engine->getKarar(), 7) << "the waiting edit went out as the window closed";
+    EXPECT_EQ(rig.engine->tickHz(), Engine::kHiddenTickHz) << "the Engine ticks slowly while nobody watches";
 
     // What the Engine tells a hidden view changes its state but starts nothing.
     view.receive(rig.record("note", { { "key", 64 }, { "on", true }, { "vel", 100 } }));
@@ -116,6 +118,7 @@ TEST(TrayHiding, ClosedWindowLeavesTheDesktopAndNothingOfTheViewRunsUntilItComes
     EXPECT_EQ(window.getBounds(), juce::Rectangle<int>(120, 90, 900, 600));
     EXPECT_EQ(view.tonic, 7);
     EXPECT_TRUE(view.hasTooltipWindow());
+    EXPECT_EQ(rig.engine->tickHz(), Engine::kTickHz);
     EXPECT_TRUE(view.isTimerRunning());
     EXPECT_EQ(window.peer()->refreshListeners(), 1);
     for (int i = 0; i < 1200 && (view.isTimerRunning() || view.displayTickAttached()); ++i)
