@@ -17,7 +17,7 @@ seconds="${2:-60}"
 if [[ "${IDLE_CPU_INNER:-}" != 1 ]]; then
     cmake --build "$build" --target Qantrel hello_window close_window > /dev/null
     export IDLE_CPU_INNER=1
-    exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash "$0" "$build" "$seconds"
+    exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp -noreset" bash "$0" "$build" "$seconds"
 fi
 
 app="$build/app/Qantrel"
@@ -65,6 +65,7 @@ report() {
 }
 
 xdotool mousemove 1 1 # outside every window, and it stays there
+"$close" --prepare   # the close request's atoms exist before the programs start (-noreset keeps them)
 
 HOME="$home" "$hello" > /dev/null 2>&1 &
 pids+=($!)
