@@ -5,7 +5,9 @@ BUILD_TSAN ?= build-tsan
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 export CCACHE_BASEDIR := $(CURDIR)
-export CCACHE_SLOPPINESS := time_macros,include_file_mtime,include_file_ctime
+# pch_defines and the time stamps: ccache may cache sources compiled with our precompiled JUCE
+# headers (and JUCE uses __TIME__).
+export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_MAXSIZE := 10G
 export CCACHE_NOHASHDIR := 1
 
@@ -24,7 +26,6 @@ build: configure
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 900
-	$(MAKE) fuzz FUZZ_SECONDS=20
 
 bench: configure
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
@@ -47,15 +48,16 @@ test-tsan: setup
 	cmake --build $(BUILD_TSAN) -j $(JOBS)
 	cd $(BUILD_TSAN) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) --timeout 1800 -L threads
 
-# Each fuzz target runs for FUZZ_SECONDS on its corpus (seeds from fuzz/corpus/<name>, grown in
-# build-fuzz/corpus/<name>); `make test` runs them briefly so that a regression is caught.
+# Each fuzz target first replays the inputs that once crashed it (fuzz/crashes/), then runs for
+# FUZZ_SECONDS on its corpus (seeds from fuzz/corpus/<name>, grown in build-fuzz/corpus/<name>).
+# CI (.ci/run) runs them briefly after `make test`; the kept inputs are also ordinary tests.
 FUZZ_SECONDS ?= 60
 # Light optimisation and line tables only: JUCE compiles faster and crash reports still name lines.
 FUZZ_OPT := -O1 -gline-tables-only -DNDEBUG
 FUZZ_TARGETS := scala preset view_state host_state
 fuzz: setup
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(FUZZ_OPT)" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$(FUZZ_OPT)" -DQANTREL_FUZZ=ON
+	    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(FUZZ_OPT)" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$(FUZZ_OPT)" -DQANTREL_FUZZ=ON -DQANTREL_PCH=OFF
 	cmake --build build-fuzz -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
 	@set -e; for t in $(FUZZ_TARGETS); do \
 	    seeds=fuzz/corpus/$$(echo $$t | tr _ -); corpus=build-fuzz/corpus/$$t; \

@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     # toolchain
-    g++ clang cmake ninja-build make pkg-config ccache
+    g++ clang cmake ninja-build make pkg-config ccache lld
     # JUCE and the libraries its modules need on Linux
     juce-modules-source libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev
     libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev

@@ -57,7 +57,7 @@ Engine::Engine(juce::PropertiesFile& settingsFile, std::unique_ptr<MidiPorts> mi
     openInputs();
 
     deviceWatch = ports->watchDevices([this] { devicesChanged(); });
-    startTimerHz(30);
+    startTimerHz(kTickHz);
 }
 
 Engine::~Engine()

@@ -96,6 +96,13 @@ public:
 
     /** 30 Hz on the message thread: "note" records, MTS-ESP take-over and client polling. */
     void timerCallback() override;
+    static constexpr int kTickHz = 30;
+    /** The tick while the window is closed to the menu-bar icon: nobody watches the notes then,
+        and a new MTS-ESP client or a departed master is noticed within a quarter second. */
+    static constexpr int kHiddenTickHz = 4;
+    /** Whether the window is on screen: the tick runs at kTickHz or kHiddenTickHz. */
+    void setWindowShown(bool shown);
+    int tickHz() const { return getTimerInterval() > 0 ? 1000 / getTimerInterval() : 0; }
 
     // Records (message thread).
     void handleUi(const juce::var& record);

@@ -129,6 +129,16 @@ void Engine::applyMode()
     writeLog("output mode: " + outputMode + " -> " + (wantMpe ? "mpe" : wantSysEx ? "sysex" : "mts"));
 }
 
+void Engine::setWindowShown(bool shown)
+{
+    if (shutDown)
+        return;
+    startTimerHz(shown ? kTickHz : kHiddenTickHz);
+    // Notes that came in while the window was away are drawn at once.
+    if (shown)
+        timerCallback();
+}
+
 void Engine::timerCallback()
 {
     deliverNotes();

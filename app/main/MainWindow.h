@@ -3,16 +3,28 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class Engine;
+class VexaView;
 
-/** The one window. Closing it only hides it: the application keeps retuning in the background. */
+/** The one window. Closing it only hides it: the application keeps retuning in the background.
+    Hidden, the window leaves the desktop altogether: its native window and the display timer
+    that comes with it go, the view's timers stop and the Engine ticks slowly. The view and its
+    state stay. */
 class MainWindow : public juce::DocumentWindow
 {
 public:
-    explicit MainWindow(Engine& engine);
+    /** On screen at once unless `show` is false (then `bringBack` puts it there). */
+    explicit MainWindow(Engine& engine, bool show = true);
     void closeButtonPressed() override;
-    /** Visible, not minimised, in front. */
+    /** On the desktop again where it was, visible, not minimised, in front. */
     void bringBack();
+    /** Off the desktop, its bounds and view kept for `bringBack`. */
+    void hideToTray();
+
+    VexaView& view() const;
 
 private:
+    Engine& engine;
+    juce::Rectangle<int> shownBounds;
+
     JUCE_DECLARE_NON_COPYABLE(MainWindow)
 };

@@ -3,12 +3,39 @@
 #include "app/view/StoredJson.h"
 #include "lookandfeel/Marks.h"
 
+#if JUCE_LINUX || JUCE_BSD
+#include "X11TrayIcon.h"
+
+struct Tray::Icon
+{
+    Icon(Tray& tray, const juce::Image& image)
+        : native(image, "Qantrel", [&tray](bool popup, juce::Point<int> physical) {
+              tray.clicked(popup, juce::Desktop::getInstance().getDisplays().physicalToLogical(physical));
+          })
+    {
+    }
+    X11TrayIcon native;
+};
+#else
+struct Tray::Icon : juce::SystemTrayIconComponent
+{
+    Icon(Tray& t, const juce::Image& image) : tray(t)
+    {
+        setIconImage(image, image);
+        setIconTooltip("Qantrel");
+    }
+    void mouseDown(const juce::MouseEvent& e) override
+    {
+        tray.clicked(e.mods.isPopupMenu(), e.getScreenPosition());
+    }
+    Tray& tray;
+};
+#endif
+
 Tray::Tray(std::function<void()> show, std::function<void()> quit, juce::PropertiesFile* s)
     : onShow(std::move(show)), onQuit(std::move(quit)), settings(s)
 {
-    const auto icon = iconImage();
-    setIconImage(icon, icon);
-    setIconTooltip("Qantrel");
+    icon = std::make_unique<Icon>(*this, iconImage());
 }
 
 Tray::~Tray() = default;
@@ -36,9 +63,9 @@ juce::StringArray Tray::menuTexts(juce::PropertiesFile* s)
     return { "Show", "Quit" };
 }
 
-void Tray::mouseDown(const juce::MouseEvent& e)
+void Tray::clicked(bool popup, juce::Point<int> screenPosition)
 {
-    if (!e.mods.isPopupMenu())
+    if (!popup)
     {
         if (onShow)
             onShow();
@@ -50,5 +77,6 @@ void Tray::mouseDown(const juce::MouseEvent& e)
     menu.addItem(texts[0], [show = onShow] { if (show) show(); });
     menu.addSeparator();
     menu.addItem(texts[1], [quit = onQuit] { if (quit) quit(); });
-    menu.showMenuAsync(juce::PopupMenu::Options());
+    menu.showMenuAsync(juce::PopupMenu::Options().withTargetScreenArea(
+        juce::Rectangle<int>(screenPosition.x, screenPosition.y, 1, 1)));
 }

@@ -3,16 +3,19 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <functional>
+#include <memory>
 
 /** The menu-bar icon: a click shows the window, a context click offers Show and Quit in the
-    language the user chose in the window. */
-class Tray : public juce::SystemTrayIconComponent
+    language the user chose in the window. On X11 the icon is a window of its own outside JUCE
+    (X11TrayIcon), which costs nothing while nobody touches it; elsewhere JUCE's tray icon. */
+class Tray
 {
 public:
     Tray(std::function<void()> onShow, std::function<void()> onQuit, juce::PropertiesFile* settings);
-    ~Tray() override;
+    ~Tray();
 
-    void mouseDown(const juce::MouseEvent& e) override;
+    /** A press on the icon: the window, or (`popup`) the menu at `screenPosition` (logical). */
+    void clicked(bool popup, juce::Point<int> screenPosition);
 
     /** The 32 x 32 icon: the product mark on its background square. */
     static juce::Image iconImage();
@@ -22,9 +25,11 @@ public:
     static juce::StringArray menuTexts(juce::PropertiesFile* settings);
 
 private:
+    struct Icon;
     std::function<void()> onShow;
     std::function<void()> onQuit;
     juce::PropertiesFile* settings;
+    std::unique_ptr<Icon> icon;
 
     JUCE_DECLARE_NON_COPYABLE(Tray)
 };

@@ -219,6 +219,19 @@ public:
     /** True while the display refresh is attached (it is detached whenever motion settles). */
     bool displayTickAttached() const { return vblank != nullptr; }
 
+    // ---- off screen (the window closed to the menu-bar icon) ----
+    /** The window is leaving the screen: what waits for its delay goes out now, and every timer
+        and display callback of the view stops; nothing starts them again until `returnToScreen`.
+        The model and what it shows stay as they are. */
+    void leaveScreen();
+    /** The window is back on screen (after its peer has been made): the view's timers, tooltips
+        and motion resume. */
+    void returnToScreen();
+    bool isOffScreen() const { return offScreen; }
+    /** While shown, the tooltip window watches the pointer on a timer of its own; off screen
+        it does not exist. */
+    bool hasTooltipWindow() const { return tooltipWindow.has_value(); }
+
     // ---- painting, by area ----
     void paintScene(juce::Graphics& g);
     void paintHeader(juce::Graphics& g);
@@ -271,7 +284,7 @@ public:
     juce::ToggleButton allOctavesToggle;
     juce::TextEditor centsEditor, presetNameEditor;
     juce::ComboBox inputBox;
-    DrainingTooltipWindow tooltipWindow{ this, 600 };
+    std::optional<DrainingTooltipWindow> tooltipWindow; // none while the window is off screen
     std::unique_ptr<juce::FileChooser> fileChooser;
 
     /** The monotonic clock of the motion, in seconds; tests step it by hand. */
@@ -351,6 +364,7 @@ private:
 
     // Frames had stopped: the next one must not jump by the whole pause.
     bool motionIdle = false;
+    bool offScreen = false;
 
     std::unique_ptr<juce::VBlankAttachment> vblank;
 

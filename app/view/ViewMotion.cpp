@@ -30,6 +30,9 @@ float finiteOrZero(double v) { return std::isfinite(v) ? static_cast<float>(v) :
 
 void VexaView::startMotion()
 {
+    // Off screen nothing is drawn: motion resumes, from where it was, when the window returns.
+    if (offScreen)
+        return;
     if (motionIdle)
     {
         // Frames had stopped: start the clock of this motion now, not at the last frame.

@@ -1,0 +1,70 @@
+# What keeps a first build short on a small machine: a faster linker where the system has one,
+# and JUCE's headers parsed once instead of once per source file.
+
+# lld links a JUCE program in a fraction of the time GNU ld takes; without it the default stays.
+option(QANTREL_USE_LLD "Link with lld when the compiler can use it" ON)
+if(QANTREL_USE_LLD)
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX "-fuse-ld=lld" QANTREL_HAVE_LLD)
+    if(QANTREL_HAVE_LLD)
+        add_link_options(-fuse-ld=lld)
+    endif()
+endif()
+
+# Precompiled JUCE headers. Each of our translation units spends most of its time in JUCE's
+# headers, so they are compiled once, in a target of their own, and every JUCE-based target of
+# ours reuses that one result (REUSE_FROM). The donor links the same interface libraries as its
+# users, so the flags match; the compiler checks that, and a user whose flags differ fails to
+# build rather than quietly parsing everything again.
+# The fuzzing build (clang, which insists on identical macro sets) compiles without them.
+option(QANTREL_PCH "Precompile JUCE's headers for our own targets" ON)
+
+set(QANTREL_PCH_JUCE_HEADERS
+    <juce_core/juce_core.h>
+    <juce_events/juce_events.h>
+    <juce_data_structures/juce_data_structures.h>
+    <juce_graphics/juce_graphics.h>
+    <juce_gui_basics/juce_gui_basics.h>
+    <juce_gui_extra/juce_gui_extra.h>
+    <juce_audio_basics/juce_audio_basics.h>
+    <juce_audio_devices/juce_audio_devices.h>
+    <juce_audio_processors/juce_audio_processors.h>)
+
+# qantrel_add_pch_donor(<name> HEADERS ... LIBS ...): a small object library that only
+# precompiles HEADERS with the usage requirements of LIBS.
+function(qantrel_add_pch_donor name)
+    cmake_parse_arguments(P "" "" "HEADERS;LIBS" ${ARGN})
+    set(anchor "${CMAKE_CURRENT_BINARY_DIR}/${name}_anchor.cpp")
+    file(CONFIGURE OUTPUT "${anchor}" CONTENT "// Compiles nothing: the target exists for its precompiled header.\n")
+    add_library(${name} OBJECT "${anchor}")
+    target_link_libraries(${name} PRIVATE ${P_LIBS})
+    target_precompile_headers(${name} PRIVATE ${P_HEADERS})
+endfunction()
+
+# qantrel_use_pch(<donor> <target>...): the targets reuse the donor's precompiled headers.
+function(qantrel_use_pch donor)
+    if(NOT QANTREL_PCH)
+        return()
+    endif()
+    foreach(target IN LISTS ARGN)
+        target_precompile_headers(${target} REUSE_FROM ${donor})
+        # A refused header would cost every source its full parse again, quietly: say so loudly.
+        target_compile_options(${target} PRIVATE -Werror=invalid-pch)
+        # A header precompiled as position-independent code (-fPIC, as for the libraries) is
+        # refused by a compile for a position-independent executable (-fPIE): programs compile
+        # their few sources as -fPIC too, which links into the same executable.
+        get_target_property(type ${target} TYPE)
+        if(type STREQUAL "EXECUTABLE")
+            target_compile_options(${target} PRIVATE -fPIC)
+        endif()
+    endforeach()
+endfunction()
+
+# The donor for our JUCE code (libraries, programs, tools, benchmarks).
+function(qantrel_add_juce_pch)
+    if(QANTREL_PCH)
+        qantrel_add_pch_donor(qantrel_juce_pch
+            HEADERS ${QANTREL_PCH_JUCE_HEADERS}
+            LIBS qantrel_juce_headers qantrel_juce_warnings qantrel_warnings)
+    endif()
+endfunction()

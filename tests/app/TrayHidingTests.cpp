@@ -1,0 +1,139 @@
+// The window closed to the menu-bar icon costs nothing: it leaves the desktop (no peer, so no
+// native window and no display timer), no timer or display callback of the view runs and the
+// Engine ticks slowly until it comes back where it was, with the view as it left it.
+#include "MainWindow.h"
+#include "NativeView.h"
+#include "ScriptedMidiPorts.h"
+#include "VexaApp.h"
+#include "../support/MessageLoop.h"
+#include "../view/MotionDriver.h"
+#include "../view/OffscreenWindow.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace
+{
+/** The application's window with a peer of its own instead of a native one. */
+struct OffscreenMainWindow : MainWindow
+{
+    explicit OffscreenMainWindow(Engine& engine) : MainWindow(engine, false) {}
+    juce::ComponentPeer* createNewPeer(int style, void*) override { return new qtest::OffscreenPeer(*this, style); }
+    qtest::OffscreenPeer* peer() const { return dynamic_cast<qtest::OffscreenPeer*>(getPeer()); }
+};
+
+struct Rig
+{
+    juce::TemporaryFile file{ ".settings" };
+    std::unique_ptr<juce::PropertiesFile> settings;
+    qtest::ScriptedMidiPorts midi;
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<OffscreenMainWindow> window;
+
+    Rig()
+    {
+        setenv("QANTREL_MTS_LIBRARY", "/nonexistent/libMTS.so", 1);
+        settings = std::make_unique<juce::PropertiesFile>(file.getFile(), VexaApp::settingsOptions());
+        midi.addDevice("Keys", "keys-1");
+        engine = std::make_unique<Engine>(*settings, midi.makePorts());
+        window = std::make_unique<OffscreenMainWindow>(*engine);
+        window->bringBack();
+    }
+    ~Rig()
+    {
+        window.reset();
+        engine->shutdown();
+    }
+    juce::var record(const char* type, std::initializer_list<std::pair<const char*, juce::var>> fields)
+    {
+        auto* o = new juce::DynamicObject();
+        o->setProperty("type", type);
+        for (const auto& f : fields)
+            o->setProperty(f.first, f.second);
+        return juce::var(o);
+    }
+};
+
+/** Nothing of the view that runs by itself. */
+void expectStill(VexaView& view, const char* after)
+{
+    EXPECT_FALSE(view.isTimerRunning()) << after;
+    EXPECT_FALSE(view.displayTickAttached()) << after;
+    EXPECT_FALSE(view.hasTooltipWindow()) << after;
+}
+} // namespace
+
+TEST(TrayHiding, ClosedWindowLeavesTheDesktopAndNothingOfTheViewRunsUntilItComesBack)
+{
+    Rig rig;
+    auto& window = *rig.window;
+    auto& view = window.view();
+    qtest::SteppedClock clock;
+    clock.attach(view);
+    ASSERT_TRUE(qtest::runUntil([&] { return view.live && rig.midi.isInputOpen("keys-1"); }, 3000ms));
+    ASSERT_NE(window.peer(), nullptr);
+    EXPECT_EQ(rig.engine->tickHz(), Engine::kTickHz);
+    window.setBounds(120, 90, 900, 600);
+
+    // Something moving and an edit still waiting for its delay when the window is closed.
+    view.setTonic(7);
+    view.toast("Hello", false);
+    ASSERT_TRUE(view.isTimerRunning());
+    ASSERT_TRUE(view.displayTickAttached());
+    ASSERT_EQ(window.peer()->refreshListeners(), 1);
+    ASSERT_TRUE(view.hasTooltipWindow());
+
+    window.closeButtonPressed();
+    EXPECT_FALSE(window.isOnDesktop());
+    EXPECT_EQ(window.getPeer(), nullptr) << "no peer: no native window, no display timer";
+    expectStill(view, "closed");
+    EXPECT_EQ(rig.engine->getKarar(), 7) << "the waiting edit went out as the window closed";
+    EXPECT_EQ(rig.engine->tickHz(), Engine::kHiddenTickHz) << "the Engine ticks slowly while nobody watches";
+
+    // What the Engine tells a hidden view changes its state but starts nothing.
+    view.receive(rig.record("note", { { "key", 64 }, { "on", true }, { "vel", 100 } }));
+    expectStill(view, "a note from an input");
+    view.receive(rig.record("note", { { "key", 64 }, { "on", false }, { "vel", 0 } }));
+    view.receive(rig.record("flips", { { "set", 0 } }));
+    view.receive(rig.record("pedal", { { "pedal", "67" } }));
+    view.receive(rig.record("mts", { { "status", "master" }, { "clients", 2 } }));
+    view.receive(rig.record("devices", { { "inputs", juce::Array<juce::var>() }, { "selected", "*" } }));
+    expectStill(view, "status records");
+    view.startMotion();
+    expectStill(view, "a motion asked for off screen");
+
+    // The Engine's own path too: a key played on a keyboard reaches the hidden view's model.
+    ASSERT_TRUE(rig.midi.play("keys-1", juce::MidiMessage::noteOn(1, 60, static_cast<juce::uint8>(90))));
+    ASSERT_TRUE(qtest::runUntil([&] { return view.heldCount[60] == 1; }, 1000ms));
+    expectStill(view, "a note played while hidden");
+    ASSERT_TRUE(rig.midi.play("keys-1", juce::MidiMessage::noteOff(1, 60)));
+    ASSERT_TRUE(qtest::runUntil([&] { return view.heldCount[60] == 0; }, 1000ms));
+    expectStill(view, "its release");
+    EXPECT_EQ(view.mtsClientCount, 2);
+
+    // Shown again: where it was, as it was, and moving again until it settles.
+    window.bringBack();
+    ASSERT_NE(window.peer(), nullptr);
+    EXPECT_EQ(window.getBounds(), juce::Rectangle<int>(120, 90, 900, 600));
+    EXPECT_EQ(view.tonic, 7);
+    EXPECT_TRUE(view.hasTooltipWindow());
+    EXPECT_EQ(rig.engine->tickHz(), Engine::kTickHz);
+    EXPECT_TRUE(view.isTimerRunning());
+    EXPECT_EQ(window.peer()->refreshListeners(), 1);
+    for (int i = 0; i < 1200 && (view.isTimerRunning() || view.displayTickAttached()); ++i)
+    {
+        clock.now += 1.0 / 60.0;
+        window.peer()->refresh();
+        view.timerCallback();
+    }
+    EXPECT_FALSE(view.isTimerRunning()) << "frames stop again once everything is at rest";
+    EXPECT_FALSE(view.displayTickAttached());
+
+    // Closing twice, or showing a shown window, changes nothing.
+    window.bringBack();
+    EXPECT_EQ(window.getBounds(), juce::Rectangle<int>(120, 90, 900, 600));
+    window.closeButtonPressed();
+    window.closeButtonPressed();
+    expectStill(view, "closed twice");
+}
