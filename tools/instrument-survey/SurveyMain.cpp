@@ -1,0 +1,206 @@
+// instrument_survey [--out FILE] [--limit SECONDS] [--only TEXT]: finds every LV2 instrument of the
+// system's folders with Qantrel Host's out-of-process scanner, probes each in a child process of
+// its own with a time limit (instrument_survey --probe DESCRIPTION.xml FINDINGS.txt), and writes
+// the table (docs/instruments.md by default).
+#include "InstrumentProbe.h"
+#include "SurveyTable.h"
+#include "plugin/processor/InstrumentScanner.h"
+#include "plugin/processor/PluginProcessor.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace
+{
+const char* const kPackages[] = {"synthv1-lv2", "padthv1-lv2", "samplv1-lv2", "drumkv1-lv2", "amsynth",
+                                 "calf-plugins", "mda-lv2", "so-synth-lv2", "zynaddsubfx-lv2", "setbfree",
+                                 "foo-yc20", "dpf-plugins-lv2", "ardour-lv2-plugins"};
+
+juce::String run(const juce::StringArray& args)
+{
+    juce::ChildProcess process;
+    if (!process.start(args, juce::ChildProcess::wantStdOut))
+        return {};
+    auto out = process.readAllProcessOutput();
+    process.waitForProcessToFinish(10000);
+    return out;
+}
+
+juce::StringPairArray packageVersions()
+{
+    juce::StringPairArray versions;
+    for (const auto* package : kPackages)
+    {
+        const auto version = run({"dpkg-query", "-W", "-f=${Status}|${Version}", package});
+        versions.set(package, version.startsWith("install ok installed") ? version.fromFirstOccurrenceOf("|", false, false)
+                                                                          : juce::String("not installed"));
+    }
+    return versions;
+}
+
+/** The Debian package whose bundle declares `uri` (by its manifest), or empty. */
+juce::String packageOf(const juce::String& uri, const juce::FileSearchPath& folders)
+{
+    for (int i = 0; i < folders.getNumPaths(); ++i)
+        for (const auto& manifest : folders[i].findChildFiles(juce::File::findFiles, true, "manifest.ttl"))
+            if (manifest.loadFileAsString().contains("<" + uri + ">"))
+                return run({"dpkg-query", "-S", manifest.getFullPathName()}).upToFirstOccurrenceOf(":", false, false).trim();
+    return {};
+}
+
+juce::File scannerProgram()
+{
+    const juce::File built(QANTREL_SCAN_PROGRAM);
+    if (built.existsAsFile())
+        return built;
+    return juce::File::getSpecialLocation(juce::File::currentExecutableFile).getSiblingFile("qantrel-scan");
+}
+
+juce::StringPairArray readFindings(const juce::File& file)
+{
+    juce::StringPairArray findings;
+    juce::StringArray lines;
+    file.readLines(lines);
+    for (const auto& line : lines)
+        if (line.contains("\t"))
+            findings.set(line.upToFirstOccurrenceOf("\t", false, false), line.fromFirstOccurrenceOf("\t", false, false));
+    return findings;
+}
+
+int probeMain(const juce::String& descriptionFile, const juce::String& findingsFile)
+{
+    const auto xml = juce::parseXML(juce::File(descriptionFile));
+    juce::PluginDescription description;
+    if (xml == nullptr || !description.loadFromXml(*xml))
+        return 2;
+    survey::probeInstrument(description, juce::File(findingsFile));
+    return 0;
+}
+
+int surveyMain(const juce::File& out, int limitSeconds, const juce::String& only)
+{
+    VexaHostProcessor scanner;
+    scanner.scanning.program = scannerProgram();
+    std::printf("scanning with %s\n", scanner.scanning.program.getFullPathName().toRawUTF8());
+    scanner.scanForInstruments();
+
+    juce::AudioPluginFormat* lv2 = nullptr;
+    for (auto* format : scanner.formatManager.getFormats())
+        if (format->getName() == "LV2")
+            lv2 = format;
+    if (lv2 == nullptr)
+    {
+        std::fprintf(stderr, "no LV2 hosting in this build\n");
+        return 1;
+    }
+    const auto folders = scanner.scanPath(*lv2);
+    const auto crashed = vexa::InstrumentScanner::crashed(scanner.scanCrashFile());
+
+    juce::Array<survey::SurveyRow> rows;
+    juce::Array<juce::PluginDescription> probes;
+    for (const auto& uri : scanner.scanCandidates(*lv2))
+    {
+        if (only.isNotEmpty() && !uri.containsIgnoreCase(only))
+            continue;
+        survey::SurveyRow row;
+        row.uri = uri;
+        row.name = uri;
+        row.package = packageOf(uri, folders);
+        bool listed = false;
+        for (const auto& type : scanner.knownList.getTypes())
+            if (type.pluginFormatName == "LV2" && type.fileOrIdentifier == uri)
+            {
+                row.name = type.name;
+                probes.add(type);
+                listed = true;
+            }
+        if (!listed)
+        {
+            row.ending = crashed.contains(uri) ? "scan crashed or hung" : "not created at scan";
+            probes.add(juce::PluginDescription());
+        }
+        rows.add(row);
+    }
+
+    const auto self = juce::File::getSpecialLocation(juce::File::currentExecutableFile);
+    const auto work = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("survey", "");
+    work.createDirectory();
+    for (int i = 0; i < rows.size(); ++i)
+    {
+        auto& row = rows.getReference(i);
+        if (probes[i].name.isEmpty())
+        {
+            std::printf("%s: %s\n", row.uri.toRawUTF8(), row.ending.toRawUTF8());
+            continue;
+        }
+        const auto descriptionFile = work.getChildFile("instrument-" + juce::String(i) + ".xml");
+        const auto findingsFile = work.getChildFile("findings-" + juce::String(i) + ".txt");
+        probes[i].createXml()->writeTo(descriptionFile);
+        std::printf("probing %s (%s)...\n", row.name.toRawUTF8(), row.uri.toRawUTF8());
+        std::fflush(stdout);
+        juce::ChildProcess child;
+        if (!child.start(juce::StringArray{self.getFullPathName(), "--probe", descriptionFile.getFullPathName(),
+                                           findingsFile.getFullPathName()},
+                         0))
+        {
+            row.ending = "probe not started";
+            continue;
+        }
+        if (!child.waitForProcessToFinish(limitSeconds * 1000))
+        {
+            child.kill();
+            row.ending = "timed out after " + juce::String(limitSeconds) + " s";
+        }
+        row.findings = readFindings(findingsFile);
+        if (row.ending.isEmpty() && row.findings["finished"] != "yes" && row.findings.containsKey("load")
+            && row.findings["load"] == "ok")
+            row.ending = "probe crashed (exit code " + juce::String(child.getExitCode()) + ")";
+        else if (row.ending.isEmpty() && !row.findings.containsKey("load"))
+            row.ending = row.findings.containsKey("started") ? "probe crashed while loading 16 copies" : "probe crashed";
+        std::printf("  %s\n", row.findings.getDescription().toRawUTF8());
+    }
+    work.deleteRecursively();
+
+    const auto date = juce::Time::getCurrentTime().toISO8601(false).substring(0, 16).replace("T", " ") + " UTC";
+    out.replaceWithText(survey::surveyTable(rows, date, packageVersions(), limitSeconds));
+    std::printf("wrote %s\n", out.getFullPathName().toRawUTF8());
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add(juce::CharPointer_UTF8(argv[i]));
+
+    // A home of its own: Qantrel Host's data folder (scan lists, crash files) starts empty. Some
+    // instruments start Qt when created, which then needs a display unless told to draw off screen.
+    if (args[0] != "--probe")
+    {
+        const auto home = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("survey-home", "");
+        home.createDirectory();
+        setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
+    }
+    if (std::getenv("DISPLAY") == nullptr)
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+
+    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    if (args[0] == "--probe" && args.size() == 3)
+        return probeMain(args[1], args[2]);
+
+    juce::File out = juce::File::getCurrentWorkingDirectory().getChildFile("docs/instruments.md");
+    int limit = 180;
+    juce::String only;
+    for (int i = 0; i + 1 < args.size(); i += 2)
+    {
+        if (args[i] == "--out")
+            out = juce::File::getCurrentWorkingDirectory().getChildFile(args[i + 1]);
+        else if (args[i] == "--limit")
+            limit = std::max(10, args[i + 1].getIntValue());
+        else if (args[i] == "--only")
+            only = args[i + 1];
+    }
+    return surveyMain(out, limit, only);
+}

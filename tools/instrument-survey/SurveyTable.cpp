@@ -1,0 +1,138 @@
+#include "SurveyTable.h"
+
+namespace survey
+{
+namespace
+{
+juce::String cell(const juce::StringPairArray& f, const char* key, const juce::String& missing = "–")
+{
+    const auto value = f.getValue(key, {});
+    return value.isNotEmpty() ? value.replace("|", "/") : missing;
+}
+
+/** "±x" when both directions agree, else "+up / −down". */
+juce::String range(const juce::String& up, const juce::String& down)
+{
+    if (up.isEmpty() && down.isEmpty())
+        return "–";
+    if (up == down)
+        return juce::String(juce::CharPointer_UTF8("\xc2\xb1")) + up;
+    return "+" + (up.isNotEmpty() ? up : "?") + " / " + juce::String(juce::CharPointer_UTF8("\xe2\x88\x92"))
+           + (down.isNotEmpty() ? down : "?");
+}
+
+juce::String calibrated(const juce::StringPairArray& f)
+{
+    if (!f.containsKey("calStatus"))
+        return "not measured";
+    if (f["calIgnored"] == "yes")
+        return "ignores bend";
+    const auto status = f["calStatus"];
+    if (!status.startsWith("Measured"))
+        return status.replace("|", "/");
+    return range(f["calUp"], f["calDown"]);
+}
+
+juce::String loads(const SurveyRow& row)
+{
+    const auto& f = row.findings;
+    if (row.ending.isNotEmpty() && !f.containsKey("load"))
+        return row.ending;
+    if (!f.containsKey("load"))
+        return "not measured";
+    const auto eight = f["load"] == "ok" ? juce::String("yes") : "no: " + f["load"].replace("|", "/");
+    return f["load16"] == "ok" || !f.containsKey("load16") ? eight : eight + " (16 copies: " + f["load16"].replace("|", "/") + ")";
+}
+
+juce::String follows(const juce::StringPairArray& f)
+{
+    if (f["realRange"] == "no pitch")
+        return "no pitch";
+    return cell(f, "follows", "not measured");
+}
+
+juce::String state(const juce::StringPairArray& f)
+{
+    if (!f.containsKey("state"))
+        return "not measured";
+    auto text = f["state"].replace("|", "/");
+    if (f.containsKey("stateLevel"))
+        text << " (" << f["stateLevel"] << " dB, spectrum " << f["stateSpectrum"]
+             << (f.containsKey("statePitch") ? ", " + f["statePitch"] + " c" : juce::String()) << ")";
+    return text;
+}
+
+juce::String cpu(const juce::StringPairArray& f)
+{
+    if (!f.containsKey("cpuRatio"))
+        return f.containsKey("cpu") ? f["cpu"] : "not measured";
+    return f["cpuRatio"] + " (" + f["cpuHost"] + " / " + f["cpuDirect"] + " µs)";
+}
+
+juce::String rast(const juce::StringPairArray& f)
+{
+    if (!f.containsKey("rastKeys"))
+        return "not measured";
+    if (!f.containsKey("rastWorst"))
+        return "no pitch";
+    auto text = f["rastWorst"] + " c";
+    if (f["rastKeys"] != "12")
+        text << " (" << f["rastKeys"] << " of 12 keys)";
+    if (f["rastSameCopies"] == "no")
+        text << " (copies moved)";
+    return text;
+}
+} // namespace
+
+juce::String surveyTable(const juce::Array<SurveyRow>& rows, const juce::String& date,
+                         const juce::StringPairArray& packageVersions, int timeLimitSeconds)
+{
+    juce::String md;
+    md << "# LV2 instruments in Qantrel Host\n\n"
+       << "Made by `make survey` (tools/instrument-survey) on " << date << ", on Debian 12 (x86-64, 2 cores), "
+       << "48 kHz, 512-sample blocks. Each instrument is measured in a process of its own, stopped after "
+       << timeLimitSeconds << " s; what it had measured by then is kept.\n\n"
+       << "## Packages\n\n| Package | Version |\n|---|---|\n";
+    for (const auto& key : packageVersions.getAllKeys())
+        md << "| " << key << " | " << packageVersions[key] << " |\n";
+
+    md << "\n## Instruments\n\n"
+       << "| Instrument | Package | Loads (8 copies) | Follows bend | Calibrated range | Real range | Rast on C, worst error | "
+          "State round trip | CPU host/direct | RSS of 16 copies |\n"
+       << "|---|---|---|---|---|---|---|---|---|---|\n";
+    for (const auto& row : rows)
+    {
+        const auto& f = row.findings;
+        auto real = f["realRange"].isNotEmpty() ? f["realRange"] : range(f["realUp"], f["realDown"]);
+        if (!f.containsKey("hzCentre") && real == "–")
+            real = "not measured";
+        auto name = row.name.replace("|", "/");
+        if (row.ending.isNotEmpty() && f.containsKey("load"))
+            name << " (" << row.ending << ")";
+        md << "| " << name << " | " << (row.package.isNotEmpty() ? row.package : "?") << " | " << loads(row) << " | "
+           << follows(f) << " | " << calibrated(f) << " | " << real << " | " << rast(f) << " | " << state(f) << " | "
+           << cpu(f) << " | " << (f.containsKey("rss16") ? f["rss16"] + " MB" : "not measured") << " |\n";
+    }
+
+    md << "\n## Legend\n\n"
+       << "- **Loads**: Qantrel Host loads 8 copies (Choose synth with 8 voices); a failure gives the host's status. "
+          "Instruments whose identifier is declared as an instrument but that the scanner (`qantrel-scan`) did not list "
+          "read \"not created at scan\"; those that crashed or hung the scanner read \"scan crashed\".\n"
+       << "- **Follows bend**: key 60 played directly (no host) with the wheel centred and at both ends; \"yes\" when "
+          "either end moves the pitch by more than 5 cents. \"no pitch\": the pitch detector found no steady tone.\n"
+       << "- **Calibrated range**: the result of Auto-calibrate in semitones, up / down (\"±\" when equal), or its status.\n"
+       << "- **Real range**: the same two rendered notes as *Follows bend*, in semitones.\n"
+       << "- **Rast on C**: keys 60..71 played through the host (each key on the same copy both times), with the "
+          "calibrated range; the largest difference in cents between the tuned note and the same copy's untuned "
+          "note, less the makam's offset for that key.\n"
+       << "- **State round trip**: key 69 played through the host, the host's state saved and restored into a fresh "
+          "Qantrel Host (8 copies), the key played again: \"kept\" when the level is within 1.5 dB, the rough spectrum "
+          "(48 bands, cosine similarity) above 0.9 and the pitch within 5 cents. The instrument's default sound.\n"
+       << "- **CPU host/direct**: 8 held notes, 200 blocks: time per block through Qantrel Host's 8 copies against "
+          "8 copies of the instrument played directly, block by block in turn in the same run.\n"
+       << "- **RSS of 16 copies**: growth of the probe process's resident memory while Qantrel Host loads 16 copies "
+          "(includes loading the instrument's library once).\n"
+       << "- **not measured**: the probe ended (time limit, crash) before that measurement, or an earlier step failed.\n";
+    return md;
+}
+} // namespace survey
