@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <numeric>
 #include <unistd.h>
 #include <vector>
@@ -35,7 +36,12 @@ public:
         stream << key << '\t' << value.replaceCharacters("\t\n\r", "   ").toStdString() << '\n';
         stream.flush();
     }
-    void add(const char* key, double value, int decimals) { add(key, juce::String(value, decimals)); }
+    void add(const char* key, double value, int decimals)
+    {
+        // No "-0.00": a value that rounds to zero reads as zero.
+        const double unit = std::pow(10.0, -decimals);
+        add(key, juce::String(std::abs(value) < unit / 2 ? 0.0 : value, decimals));
+    }
 
 private:
     std::ofstream stream;
@@ -211,7 +217,7 @@ void measureMemory(const juce::PluginDescription& instrument, Findings& findings
     const bool loaded = waitForCopies(p, 16);
     findings.add("load16", loaded ? juce::String("ok") : p.statusText);
     if (loaded)
-        findings.add("rss16", residentMegabytes() - before, 0);
+        findings.add("rss16", residentMegabytes() - before, 1);
     p.releaseResources();
 }
 
@@ -280,9 +286,38 @@ void measureRast(VexaHostProcessor& p, Findings& findings)
     findings.add("rastSameCopies", sameCopies ? "yes" : "no");
 }
 
+struct Difference
+{
+    double level = 0.0;   // dB
+    double spectrum = 1.0; // cosine similarity of the rough spectra
+    double pitch = 0.0;   // cents; 0 when either note has no pitch
+    bool pitchedAlike = true;
+
+    bool small() const { return std::abs(level) < 1.5 && spectrum > 0.9 && std::abs(pitch) < 5.0 && pitchedAlike; }
+    /** No larger than `control` (the same note played twice on one instance) and a margin. */
+    bool within(const Difference& control) const
+    {
+        return pitchedAlike == control.pitchedAlike && std::abs(level) <= std::abs(control.level) + 1.0
+               && spectrum >= control.spectrum - 0.05 && std::abs(pitch) <= std::abs(control.pitch) + 3.0;
+    }
+};
+
+Difference differenceOf(const Note& a, const Note& b)
+{
+    Difference d;
+    d.level = rmsDb(b.samples) - rmsDb(a.samples);
+    d.spectrum = similarity(roughSpectrum(a.samples), roughSpectrum(b.samples));
+    d.pitchedAlike = (a.hz > 0.0) == (b.hz > 0.0);
+    d.pitch = a.hz > 0.0 && b.hz > 0.0 ? cents(b.hz, a.hz) : 0.0;
+    return d;
+}
+
 void measureState(VexaHostProcessor& p, Findings& findings)
 {
+    // The same note twice before saving: what the instrument varies by itself (free-running
+    // LFOs, round robins) is not held against the restore.
     const auto before = playNote(p, kStateKey);
+    const auto again = playNote(p, kStateKey);
     juce::MemoryBlock saved;
     p.getStateInformation(saved);
 
@@ -298,17 +333,17 @@ void measureState(VexaHostProcessor& p, Findings& findings)
     const auto after = playNote(restored, kStateKey);
     restored.releaseResources();
 
-    const double level = rmsDb(after.samples) - rmsDb(before.samples);
-    const double alike = similarity(roughSpectrum(before.samples), roughSpectrum(after.samples));
-    const bool pitched = before.hz > 0.0 && after.hz > 0.0;
-    const double pitch = pitched ? cents(after.hz, before.hz) : 0.0;
+    const auto control = differenceOf(before, again);
+    const auto restore = differenceOf(before, after);
+    findings.add("stateLevel", restore.level, 1);
+    findings.add("stateSpectrum", restore.spectrum, 3);
+    if (before.hz > 0.0 && after.hz > 0.0)
+        findings.add("statePitch", restore.pitch, 1);
+    if (!control.small() && rmsDb(before.samples) >= -80.0)
+        findings.add("stateControl", juce::String(control.level, 1) + " dB, spectrum " + juce::String(control.spectrum, 3)
+                                         + ", " + juce::String(control.pitch, 1) + " c");
     const bool silent = rmsDb(before.samples) < -80.0;
-    findings.add("stateLevel", level, 1);
-    findings.add("stateSpectrum", alike, 3);
-    if (pitched)
-        findings.add("statePitch", pitch, 1);
-    const bool kept = !silent && std::abs(level) < 1.5 && alike > 0.9 && (!pitched || std::abs(pitch) < 5.0)
-                      && (before.hz > 0.0) == (after.hz > 0.0);
+    const bool kept = restore.small() || (!control.small() && restore.within(control));
     findings.add("state", silent ? "silent" : kept ? "kept" : "changed");
 }
 
@@ -333,25 +368,33 @@ void measureCpu(VexaHostProcessor& p, const juce::PluginDescription& instrument,
     }
     render(p, hostNotes, kBlock);
 
+    // Ten rounds of 20 blocks each way; the quickest round of each counts, as the machine is
+    // shared and other work only ever makes a round slower.
     const auto now = [] { return juce::Time::getHighResolutionTicks(); };
-    juce::int64 hostTicks = 0, directTicks = 0;
-    constexpr int blocks = 200;
-    for (int b = 0; b < blocks; ++b)
+    constexpr int rounds = 10, blocks = 20;
+    auto hostTicks = std::numeric_limits<juce::int64>::max(), directTicks = hostTicks;
+    for (int r = 0; r < rounds; ++r)
     {
-        auto start = now();
-        render(p, {}, kBlock);
-        hostTicks += now() - start;
-        start = now();
-        for (auto& copy : direct)
-            render(*copy, {}, kBlock);
-        directTicks += now() - start;
+        juce::int64 host = 0, plain = 0;
+        for (int b = 0; b < blocks; ++b)
+        {
+            auto start = now();
+            render(p, {}, kBlock);
+            host += now() - start;
+            start = now();
+            for (auto& copy : direct)
+                render(*copy, {}, kBlock);
+            plain += now() - start;
+        }
+        hostTicks = std::min(hostTicks, host);
+        directTicks = std::min(directTicks, plain);
     }
     for (auto& copy : direct)
         copy->releaseResources();
     const double hostUs = juce::Time::highResolutionTicksToSeconds(hostTicks) * 1.0e6 / blocks;
     const double directUs = juce::Time::highResolutionTicksToSeconds(directTicks) * 1.0e6 / blocks;
-    findings.add("cpuHost", hostUs, 0);
-    findings.add("cpuDirect", directUs, 0);
+    findings.add("cpuHost", hostUs, 1);
+    findings.add("cpuDirect", directUs, 1);
     if (directUs > 0.0)
         findings.add("cpuRatio", hostUs / directUs, 2);
 }

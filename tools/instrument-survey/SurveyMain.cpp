@@ -73,7 +73,10 @@ int probeMain(const juce::String& descriptionFile, const juce::String& findingsF
     const auto xml = juce::parseXML(juce::File(descriptionFile));
     juce::PluginDescription description;
     if (xml == nullptr || !description.loadFromXml(*xml))
+    {
+        juce::File(findingsFile).appendText("unreadable\tyes\n");
         return 2;
+    }
     survey::probeInstrument(description, juce::File(findingsFile));
     return 0;
 }
@@ -107,19 +110,16 @@ int surveyMain(const juce::File& out, int limitSeconds, const juce::String& only
         row.uri = uri;
         row.name = uri;
         row.package = packageOf(uri, folders);
-        bool listed = false;
+        juce::PluginDescription probe; // exactly one per row, empty when the scan did not list it
         for (const auto& type : scanner.knownList.getTypes())
-            if (type.pluginFormatName == "LV2" && type.fileOrIdentifier == uri)
+            if (type.pluginFormatName == "LV2" && type.fileOrIdentifier == uri && probe.name.isEmpty())
             {
                 row.name = type.name;
-                probes.add(type);
-                listed = true;
+                probe = type;
             }
-        if (!listed)
-        {
+        if (probe.name.isEmpty())
             row.ending = crashed.contains(uri) ? "scan crashed or hung" : "not created at scan";
-            probes.add(juce::PluginDescription());
-        }
+        probes.add(probe);
         rows.add(row);
     }
 
@@ -153,11 +153,12 @@ int surveyMain(const juce::File& out, int limitSeconds, const juce::String& only
             row.ending = "timed out after " + juce::String(limitSeconds) + " s";
         }
         row.findings = readFindings(findingsFile);
-        if (row.ending.isEmpty() && row.findings["finished"] != "yes" && row.findings.containsKey("load")
-            && row.findings["load"] == "ok")
-            row.ending = "probe crashed (exit code " + juce::String(child.getExitCode()) + ")";
+        if (row.ending.isEmpty() && row.findings.containsKey("unreadable"))
+            row.ending = "probe could not read the description";
+        else if (row.ending.isEmpty() && row.findings["finished"] != "yes" && row.findings["load"] == "ok")
+            row.ending = "probe crashed";
         else if (row.ending.isEmpty() && !row.findings.containsKey("load"))
-            row.ending = row.findings.containsKey("started") ? "probe crashed while loading 16 copies" : "probe crashed";
+            row.ending = row.findings.containsKey("started") ? "probe crashed while loading" : "probe crashed at start";
         std::printf("  %s\n", row.findings.getDescription().toRawUTF8());
     }
     work.deleteRecursively();

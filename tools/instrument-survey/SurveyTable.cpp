@@ -4,7 +4,9 @@ namespace survey
 {
 namespace
 {
-juce::String cell(const juce::StringPairArray& f, const char* key, const juce::String& missing = "–")
+juce::String u8(const char* text) { return juce::String(juce::CharPointer_UTF8(text)); }
+
+juce::String cell(const juce::StringPairArray& f, const char* key, const juce::String& missing = "-")
 {
     const auto value = f.getValue(key, {});
     return value.isNotEmpty() ? value.replace("|", "/") : missing;
@@ -14,7 +16,7 @@ juce::String cell(const juce::StringPairArray& f, const char* key, const juce::S
 juce::String range(const juce::String& up, const juce::String& down)
 {
     if (up.isEmpty() && down.isEmpty())
-        return "–";
+        return "-";
     if (up == down)
         return juce::String(juce::CharPointer_UTF8("\xc2\xb1")) + up;
     return "+" + (up.isNotEmpty() ? up : "?") + " / " + juce::String(juce::CharPointer_UTF8("\xe2\x88\x92"))
@@ -59,6 +61,8 @@ juce::String state(const juce::StringPairArray& f)
     if (f.containsKey("stateLevel"))
         text << " (" << f["stateLevel"] << " dB, spectrum " << f["stateSpectrum"]
              << (f.containsKey("statePitch") ? ", " + f["statePitch"] + " c" : juce::String()) << ")";
+    if (f.containsKey("stateControl"))
+        text << "; varies by itself (" << f["stateControl"] << ")";
     return text;
 }
 
@@ -66,7 +70,7 @@ juce::String cpu(const juce::StringPairArray& f)
 {
     if (!f.containsKey("cpuRatio"))
         return f.containsKey("cpu") ? f["cpu"] : "not measured";
-    return f["cpuRatio"] + " (" + f["cpuHost"] + " / " + f["cpuDirect"] + " µs)";
+    return f["cpuRatio"] + " (" + f["cpuHost"] + " / " + f["cpuDirect"] + u8(" \xc2\xb5s)");
 }
 
 juce::String rast(const juce::StringPairArray& f)
@@ -104,7 +108,7 @@ juce::String surveyTable(const juce::Array<SurveyRow>& rows, const juce::String&
     {
         const auto& f = row.findings;
         auto real = f["realRange"].isNotEmpty() ? f["realRange"] : range(f["realUp"], f["realDown"]);
-        if (!f.containsKey("hzCentre") && real == "–")
+        if (!f.containsKey("hzCentre") && real == "-")
             real = "not measured";
         auto name = row.name.replace("|", "/");
         if (row.ending.isNotEmpty() && f.containsKey("load"))
@@ -120,16 +124,19 @@ juce::String surveyTable(const juce::Array<SurveyRow>& rows, const juce::String&
           "read \"not created at scan\"; those that crashed or hung the scanner read \"scan crashed\".\n"
        << "- **Follows bend**: key 60 played directly (no host) with the wheel centred and at both ends; \"yes\" when "
           "either end moves the pitch by more than 5 cents. \"no pitch\": the pitch detector found no steady tone.\n"
-       << "- **Calibrated range**: the result of Auto-calibrate in semitones, up / down (\"±\" when equal), or its status.\n"
+       << u8("- **Calibrated range**: the result of Auto-calibrate in semitones, up / down (\"\xc2\xb1\" when equal), or its status.\n")
        << "- **Real range**: the same two rendered notes as *Follows bend*, in semitones.\n"
        << "- **Rast on C**: keys 60..71 played through the host (each key on the same copy both times), with the "
           "calibrated range; the largest difference in cents between the tuned note and the same copy's untuned "
           "note, less the makam's offset for that key.\n"
        << "- **State round trip**: key 69 played through the host, the host's state saved and restored into a fresh "
           "Qantrel Host (8 copies), the key played again: \"kept\" when the level is within 1.5 dB, the rough spectrum "
-          "(48 bands, cosine similarity) above 0.9 and the pitch within 5 cents. The instrument's default sound.\n"
-       << "- **CPU host/direct**: 8 held notes, 200 blocks: time per block through Qantrel Host's 8 copies against "
-          "8 copies of the instrument played directly, block by block in turn in the same run.\n"
+          "(48 bands, cosine similarity) above 0.9 and the pitch within 5 cents, or, for an instrument whose note "
+          "varies by itself (the note played twice before saving differs that much), when the restored note differs "
+          "no more than that. The instrument's default sound.\n"
+       << "- **CPU host/direct**: 8 held notes: time per block through Qantrel Host's 8 copies against 8 copies of "
+          "the instrument played directly, block by block in turn in the same run; ten rounds of 20 blocks, the "
+          "quickest round of each (the machine is shared). Small figures (tens of microseconds) are noisy.\n"
        << "- **RSS of 16 copies**: growth of the probe process's resident memory while Qantrel Host loads 16 copies "
           "(includes loading the instrument's library once).\n"
        << "- **not measured**: the probe ended (time limit, crash) before that measurement, or an earlier step failed.\n";
