@@ -314,6 +314,8 @@ Difference differenceOf(const Note& a, const Note& b)
 
 void measureState(VexaHostProcessor& p, Findings& findings)
 {
+    // The host's own tuning (the makam it starts with), which the saved state carries too.
+    p.applyTuning();
     // The same note twice before saving: what the instrument varies by itself (free-running
     // LFOs, round robins) is not held against the restore.
     const auto before = playNote(p, kStateKey);

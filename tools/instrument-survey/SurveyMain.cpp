@@ -118,7 +118,18 @@ int surveyMain(const juce::File& out, int limitSeconds, const juce::String& only
                 probe = type;
             }
         if (probe.name.isEmpty())
+        {
+            // Probed all the same (the time limit guards it), so that its load says why.
             row.ending = crashed.contains(uri) ? "scan crashed or hung" : "not created at scan";
+            juce::OwnedArray<juce::PluginDescription> declared;
+            lv2->findAllTypesForFile(declared, uri);
+            for (const auto* type : declared)
+                if (type->isInstrument && probe.name.isEmpty())
+                {
+                    row.name = type->name;
+                    probe = *type;
+                }
+        }
         probes.add(probe);
         rows.add(row);
     }
@@ -140,25 +151,31 @@ int surveyMain(const juce::File& out, int limitSeconds, const juce::String& only
         std::printf("probing %s (%s)...\n", row.name.toRawUTF8(), row.uri.toRawUTF8());
         std::fflush(stdout);
         juce::ChildProcess child;
+        juce::String probeEnding;
         if (!child.start(juce::StringArray{self.getFullPathName(), "--probe", descriptionFile.getFullPathName(),
                                            findingsFile.getFullPathName()},
                          0))
-        {
-            row.ending = "probe not started";
-            continue;
-        }
-        if (!child.waitForProcessToFinish(limitSeconds * 1000))
+            probeEnding = "probe not started";
+        else if (!child.waitForProcessToFinish(limitSeconds * 1000))
         {
             child.kill();
-            row.ending = "timed out after " + juce::String(limitSeconds) + " s";
+            probeEnding = "timed out after " + juce::String(limitSeconds) + " s";
         }
         row.findings = readFindings(findingsFile);
-        if (row.ending.isEmpty() && row.findings.containsKey("unreadable"))
-            row.ending = "probe could not read the description";
-        else if (row.ending.isEmpty() && row.findings["finished"] != "yes" && row.findings["load"] == "ok")
-            row.ending = "probe crashed";
-        else if (row.ending.isEmpty() && !row.findings.containsKey("load"))
-            row.ending = row.findings.containsKey("started") ? "probe crashed while loading" : "probe crashed at start";
+        const auto& f = row.findings;
+        if (probeEnding.isNotEmpty())
+        {
+        }
+        else if (f.containsKey("unreadable"))
+            probeEnding = "probe could not read the description";
+        else if (!f.containsKey("started"))
+            probeEnding = "probe crashed at start";
+        else if (!f.containsKey("load"))
+            probeEnding = "probe crashed while loading";
+        else if (f["load"] == "ok" && f["finished"] != "yes")
+            probeEnding = "probe crashed";
+        row.ending = row.ending.isEmpty() ? probeEnding
+                     : probeEnding.isEmpty() ? row.ending : row.ending + "; " + probeEnding;
         std::printf("  %s\n", row.findings.getDescription().toRawUTF8());
     }
     work.deleteRecursively();

@@ -38,12 +38,12 @@ juce::String calibrated(const juce::StringPairArray& f)
 juce::String loads(const SurveyRow& row)
 {
     const auto& f = row.findings;
-    if (row.ending.isNotEmpty() && !f.containsKey("load"))
-        return row.ending;
-    if (!f.containsKey("load"))
-        return "not measured";
-    const auto eight = f["load"] == "ok" ? juce::String("yes") : "no: " + f["load"].replace("|", "/");
-    return f["load16"] == "ok" || !f.containsKey("load16") ? eight : eight + " (16 copies: " + f["load16"].replace("|", "/") + ")";
+    juce::String text = "not measured";
+    if (f.containsKey("load"))
+        text = f["load"] == "ok" ? juce::String("yes") : "no: " + f["load"].replace("|", "/");
+    if (f.containsKey("load16") && f["load16"] != "ok")
+        text << " (16 copies: " << f["load16"].replace("|", "/") << ")";
+    return row.ending.isEmpty() ? text : "**" + row.ending + "**; " + text;
 }
 
 juce::String follows(const juce::StringPairArray& f)
@@ -110,9 +110,7 @@ juce::String surveyTable(const juce::Array<SurveyRow>& rows, const juce::String&
         auto real = f["realRange"].isNotEmpty() ? f["realRange"] : range(f["realUp"], f["realDown"]);
         if (!f.containsKey("hzCentre") && real == "-")
             real = "not measured";
-        auto name = row.name.replace("|", "/");
-        if (row.ending.isNotEmpty() && f.containsKey("load"))
-            name << " (" << row.ending << ")";
+        const auto name = row.name.replace("|", "/");
         md << "| " << name << " | " << (row.package.isNotEmpty() ? row.package : "?") << " | " << loads(row) << " | "
            << follows(f) << " | " << calibrated(f) << " | " << real << " | " << rast(f) << " | " << state(f) << " | "
            << cpu(f) << " | " << (f.containsKey("rss16") ? f["rss16"] + " MB" : "not measured") << " |\n";
@@ -120,8 +118,10 @@ juce::String surveyTable(const juce::Array<SurveyRow>& rows, const juce::String&
 
     md << "\n## Legend\n\n"
        << "- **Loads**: Qantrel Host loads 8 copies (Choose synth with 8 voices); a failure gives the host's status. "
-          "Instruments whose identifier is declared as an instrument but that the scanner (`qantrel-scan`) did not list "
-          "read \"not created at scan\"; those that crashed or hung the scanner read \"scan crashed\".\n"
+          "An instrument declared in an LV2 folder that the scanner (`qantrel-scan`) did not list reads **not created "
+          "at scan** (or **scan crashed or hung**); it is probed all the same, so its load gives the reason. **probe "
+          "crashed** / **timed out**: the probe's process died or was stopped; the cells it had not reached read "
+          "\"not measured\".\n"
        << "- **Follows bend**: key 60 played directly (no host) with the wheel centred and at both ends; \"yes\" when "
           "either end moves the pitch by more than 5 cents. \"no pitch\": the pitch detector found no steady tone.\n"
        << u8("- **Calibrated range**: the result of Auto-calibrate in semitones, up / down (\"\xc2\xb1\" when equal), or its status.\n")
@@ -129,7 +129,7 @@ juce::String surveyTable(const juce::Array<SurveyRow>& rows, const juce::String&
        << "- **Rast on C**: keys 60..71 played through the host (each key on the same copy both times), with the "
           "calibrated range; the largest difference in cents between the tuned note and the same copy's untuned "
           "note, less the makam's offset for that key.\n"
-       << "- **State round trip**: key 69 played through the host, the host's state saved and restored into a fresh "
+       << "- **State round trip**: key 69 played through the host in its starting tuning (Rast on C), the host's state saved and restored into a fresh "
           "Qantrel Host (8 copies), the key played again: \"kept\" when the level is within 1.5 dB, the rough spectrum "
           "(48 bands, cosine similarity) above 0.9 and the pitch within 5 cents, or, for an instrument whose note "
           "varies by itself (the note played twice before saving differs that much), when the restored note differs "
