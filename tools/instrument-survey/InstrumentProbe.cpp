@@ -69,8 +69,12 @@ bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeo
 
 bool waitForCopies(VexaHostProcessor& p, int copies)
 {
-    return runUntil([&] { return p.copyCount() == copies && !p.statusText.startsWith("Loading"); },
-                    std::chrono::milliseconds(60000));
+    // A load that failed ends too ("Could not load: ...", "k of N copies loaded: ..."); the
+    // caller then finds fewer copies than it asked for.
+    const auto failed = [&] { return p.statusText.startsWith("Could not load") || p.statusText.contains(" of "); };
+    runUntil([&] { return !p.statusText.startsWith("Loading") && (p.copyCount() == copies || failed()); },
+             std::chrono::milliseconds(60000));
+    return p.copyCount() == copies && !p.statusText.startsWith("Loading");
 }
 
 /** Renders `samples` of channel 0 with `midi` in the first block. */

@@ -39,13 +39,17 @@ juce::StringPairArray packageVersions()
     return versions;
 }
 
-/** The Debian package whose bundle declares `uri` (by its manifest), or empty. */
-juce::String packageOf(const juce::String& uri, const juce::FileSearchPath& folders)
+/** The Debian package that ships the bundle of `uri` (lv2info names the bundle), or empty. */
+juce::String packageOf(const juce::String& uri)
 {
-    for (int i = 0; i < folders.getNumPaths(); ++i)
-        for (const auto& manifest : folders[i].findChildFiles(juce::File::findFiles, true, "manifest.ttl"))
-            if (manifest.loadFileAsString().contains("<" + uri + ">"))
-                return run({"dpkg-query", "-S", manifest.getFullPathName()}).upToFirstOccurrenceOf(":", false, false).trim();
+    juce::StringArray lines;
+    lines.addLines(run({"lv2info", uri}));
+    for (const auto& line : lines)
+        if (line.trim().startsWith("Bundle:"))
+        {
+            const auto bundle = juce::URL(line.fromFirstOccurrenceOf("Bundle:", false, false).trim()).getLocalFile();
+            return run({"dpkg-query", "-S", bundle.getFullPathName()}).upToFirstOccurrenceOf(":", false, false).trim();
+        }
     return {};
 }
 
@@ -97,7 +101,6 @@ int surveyMain(const juce::File& out, int limitSeconds, const juce::String& only
         std::fprintf(stderr, "no LV2 hosting in this build\n");
         return 1;
     }
-    const auto folders = scanner.scanPath(*lv2);
     const auto crashed = vexa::InstrumentScanner::crashed(scanner.scanCrashFile());
 
     juce::Array<survey::SurveyRow> rows;
@@ -109,7 +112,7 @@ int surveyMain(const juce::File& out, int limitSeconds, const juce::String& only
         survey::SurveyRow row;
         row.uri = uri;
         row.name = uri;
-        row.package = packageOf(uri, folders);
+        row.package = packageOf(uri);
         juce::PluginDescription probe; // exactly one per row, empty when the scan did not list it
         for (const auto& type : scanner.knownList.getTypes())
             if (type.pluginFormatName == "LV2" && type.fileOrIdentifier == uri && probe.name.isEmpty())

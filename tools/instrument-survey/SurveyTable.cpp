@@ -1,5 +1,7 @@
 #include "SurveyTable.h"
 
+#include <cmath>
+
 namespace survey
 {
 namespace
@@ -12,15 +14,25 @@ juce::String cell(const juce::StringPairArray& f, const char* key, const juce::S
     return value.isNotEmpty() ? value.replace("|", "/") : missing;
 }
 
-/** "±x" when both directions agree, else "+up / −down". */
+/** A pitch change in semitones with its sign ("+2.00", "\xe2\x88\x92" "2.00"). */
+juce::String signedChange(const juce::String& semitones)
+{
+    if (semitones.isEmpty())
+        return "?";
+    const double value = semitones.getDoubleValue();
+    return (value < 0.0 ? u8("\xe2\x88\x92") : juce::String("+")) + juce::String(std::abs(value), 2);
+}
+
+/** The pitch change at full upward and at full downward deflection ("up" and "down" are the
+    ranges, positive when the pitch follows the wheel): "±x" when they mirror each other. */
 juce::String range(const juce::String& up, const juce::String& down)
 {
     if (up.isEmpty() && down.isEmpty())
         return "-";
-    if (up == down)
-        return juce::String(juce::CharPointer_UTF8("\xc2\xb1")) + up;
-    return "+" + (up.isNotEmpty() ? up : "?") + " / " + juce::String(juce::CharPointer_UTF8("\xe2\x88\x92"))
-           + (down.isNotEmpty() ? down : "?");
+    if (up == down && up.getDoubleValue() >= 0.0)
+        return u8("\xc2\xb1") + juce::String(up.getDoubleValue(), 2);
+    const auto downChange = down.isEmpty() ? juce::String() : juce::String(-down.getDoubleValue(), 2);
+    return signedChange(up) + " / " + signedChange(downChange);
 }
 
 juce::String calibrated(const juce::StringPairArray& f)
@@ -124,8 +136,10 @@ juce::String surveyTable(const juce::Array<SurveyRow>& rows, const juce::String&
           "\"not measured\".\n"
        << "- **Follows bend**: key 60 played directly (no host) with the wheel centred and at both ends; \"yes\" when "
           "either end moves the pitch by more than 5 cents. \"no pitch\": the pitch detector found no steady tone.\n"
-       << u8("- **Calibrated range**: the result of Auto-calibrate in semitones, up / down (\"\xc2\xb1\" when equal), or its status.\n")
-       << "- **Real range**: the same two rendered notes as *Follows bend*, in semitones.\n"
+       << u8("- **Calibrated range**: the result of Auto-calibrate, as the pitch change in semitones at full upward / full "
+             "downward wheel (\"\xc2\xb1\" when they mirror each other), or its status.\n")
+       << "- **Real range**: the notes rendered for *Follows bend*, written the same way (a change against the wheel's "
+          "direction shows as such).\n"
        << "- **Rast on C**: keys 60..71 played through the host (each key on the same copy both times), with the "
           "calibrated range; the largest difference in cents between the tuned note and the same copy's untuned "
           "note, less the makam's offset for that key.\n"
