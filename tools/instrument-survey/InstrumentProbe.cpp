@@ -298,11 +298,13 @@ struct Difference
     bool pitchedAlike = true;
 
     bool small() const { return std::abs(level) < 1.5 && spectrum > 0.9 && std::abs(pitch) < 5.0 && pitchedAlike; }
-    /** No larger than `control` (the same note played twice on one instance) and a margin. */
+    /** At most twice `control` (the same note played twice on one instance; one sample of a
+        random variation), with a margin. */
     bool within(const Difference& control) const
     {
-        return pitchedAlike == control.pitchedAlike && std::abs(level) <= std::abs(control.level) + 1.0
-               && spectrum >= control.spectrum - 0.05 && std::abs(pitch) <= std::abs(control.pitch) + 3.0;
+        return pitchedAlike == control.pitchedAlike && std::abs(level) <= 2.0 * std::abs(control.level) + 1.0
+               && 1.0 - spectrum <= 2.0 * (1.0 - control.spectrum) + 0.05
+               && std::abs(pitch) <= 2.0 * std::abs(control.pitch) + 3.0;
     }
 };
 

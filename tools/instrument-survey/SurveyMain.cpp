@@ -183,7 +183,7 @@ int surveyMain(const juce::File& out, int limitSeconds, const juce::String& only
     }
     work.deleteRecursively();
 
-    const auto date = juce::Time::getCurrentTime().toISO8601(false).substring(0, 16).replace("T", " ") + " UTC";
+    const auto date = juce::Time::getCurrentTime().toISO8601(true).substring(0, 16).replace("T", " ") + " UTC";
     out.replaceWithText(survey::surveyTable(rows, date, packageVersions(), limitSeconds));
     std::printf("wrote %s\n", out.getFullPathName().toRawUTF8());
     return 0;

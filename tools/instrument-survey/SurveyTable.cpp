@@ -53,7 +53,7 @@ juce::String loads(const SurveyRow& row)
     juce::String text = "not measured";
     if (f.containsKey("load"))
         text = f["load"] == "ok" ? juce::String("yes") : "no: " + f["load"].replace("|", "/");
-    if (f.containsKey("load16") && f["load16"] != "ok")
+    if (f["load"] == "ok" && f.containsKey("load16") && f["load16"] != "ok")
         text << " (16 copies: " << f["load16"].replace("|", "/") << ")";
     return row.ending.isEmpty() ? text : "**" + row.ending + "**; " + text;
 }
@@ -147,7 +147,7 @@ juce::String surveyTable(const juce::Array<SurveyRow>& rows, const juce::String&
           "Qantrel Host (8 copies), the key played again: \"kept\" when the level is within 1.5 dB, the rough spectrum "
           "(48 bands, cosine similarity) above 0.9 and the pitch within 5 cents, or, for an instrument whose note "
           "varies by itself (the note played twice before saving differs that much), when the restored note differs "
-          "no more than that. The instrument's default sound.\n"
+          "at most twice as much (and a margin). The instrument's default sound.\n"
        << "- **CPU host/direct**: 8 held notes: time per block through Qantrel Host's 8 copies against 8 copies of "
           "the instrument played directly, block by block in turn in the same run; ten rounds of 20 blocks, the "
           "quickest round of each (the machine is shared). Small figures (tens of microseconds) are noisy.\n"
