@@ -35,7 +35,7 @@ run: build
 
 # Installs every LV2 instrument package Debian ships (not needed by `make test`) and measures each
 # in Qantrel Host, writing docs/instruments.md. SURVEY_LIMIT: seconds per instrument.
-SURVEY_LIMIT ?= 180
+SURVEY_LIMIT ?= 120
 survey: configure
 	@bash tools/survey-packages.sh
 	cmake --build $(BUILD) -j $(JOBS) --target instrument_survey

@@ -212,7 +212,7 @@ int main(int argc, char** argv)
         return probeMain(args[1], args[2]);
 
     juce::File out = juce::File::getCurrentWorkingDirectory().getChildFile("docs/instruments.md");
-    int limit = 180;
+    int limit = 120;
     juce::String only;
     for (int i = 0; i + 1 < args.size(); i += 2)
     {

@@ -43,7 +43,8 @@ juce::String calibrated(const juce::StringPairArray& f)
         return "ignores bend";
     const auto status = f["calStatus"];
     if (!status.startsWith("Measured"))
-        return status.replace("|", "/");
+        return "fails: " + (status.startsWith("Calibration failed: ") ? status.fromFirstOccurrenceOf(": ", false, false)
+                                                                       : status).replace("|", "/");
     return range(f["calUp"], f["calDown"]);
 }
 
@@ -108,9 +109,14 @@ juce::String surveyTable(const juce::Array<SurveyRow>& rows, const juce::String&
        << "Made by `make survey` (tools/instrument-survey) on " << date << ", on Debian 12 (x86-64, 2 cores), "
        << "48 kHz, 512-sample blocks. Each instrument is measured in a process of its own, stopped after "
        << timeLimitSeconds << " s; what it had measured by then is kept.\n\n"
-       << "## Packages\n\n| Package | Version |\n|---|---|\n";
+       << "## Packages\n\n| Package | Version | LV2 instruments |\n|---|---|---|\n";
     for (const auto& key : packageVersions.getAllKeys())
-        md << "| " << key << " | " << packageVersions[key] << " |\n";
+    {
+        int instruments = 0;
+        for (const auto& row : rows)
+            instruments += row.package == key ? 1 : 0;
+        md << "| " << key << " | " << packageVersions[key] << " | " << instruments << " |\n";
+    }
 
     md << "\n## Instruments\n\n"
        << "| Instrument | Package | Loads (8 copies) | Follows bend | Calibrated range | Real range | Rast on C, worst error | "
