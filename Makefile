@@ -11,7 +11,7 @@ export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_f
 export CCACHE_MAXSIZE := 10G
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: setup configure build test bench run test-asan test-tsan fuzz clean
+.PHONY: setup configure build test bench run test-asan test-tsan fuzz clean survey
 
 setup:
 	@bash tools/setup.sh
@@ -33,6 +33,14 @@ bench: configure
 
 run: build
 	@bash tools/run.sh $(BUILD)
+
+# Installs every LV2 instrument package Debian ships (not needed by `make test`) and measures each
+# in Qantrel Host, writing docs/instruments.md. SURVEY_LIMIT: seconds per instrument.
+SURVEY_LIMIT ?= 120
+survey: configure
+	@bash tools/survey-packages.sh
+	cmake --build $(BUILD) -j $(JOBS) --target instrument_survey
+	$(BUILD)/tools/instrument-survey/instrument_survey --out docs/instruments.md --limit $(SURVEY_LIMIT)
 
 # New memory reads as '0' digits under the address sanitizer: a reader that runs past the end of
 # a text while it meets digits (JUCE's number reader did) then runs out of its allocation, where

@@ -29,10 +29,13 @@ constexpr double rangeAgreement = 0.05;
 constexpr double centreAgreementCents = 3.0;
 // The detector's floor with a margin (it finds about 30 Hz).
 constexpr double lowestTrustedHz = 40.0;
+// A test note whose peak stays below this (-80 dB) made no sound at all.
+constexpr float silencePeak = 1.0e-4f;
 
-/** Plays note 69 with the wheel at `wheel` and returns its measured pitch in Hz. */
+/** Plays note 69 with the wheel at `wheel` and returns its measured pitch in Hz; `peak`, when
+    given, receives the recording's largest magnitude. */
 double measureNote(juce::AudioProcessor& instrument, juce::AudioBuffer<float>& buffer,
-                   juce::MidiBuffer& midi, double sampleRate, int wheel)
+                   juce::MidiBuffer& midi, double sampleRate, int wheel, float* peak = nullptr)
 {
     const auto run = [&](int samples, std::vector<float>* recording)
     {
@@ -61,6 +64,12 @@ double measureNote(juce::AudioProcessor& instrument, juce::AudioBuffer<float>& b
     midi.addEvent(juce::MidiMessage::pitchWheel(1, wheelCentre), 0);
     run((int) (0.6 * sampleRate), nullptr);
 
+    if (peak != nullptr)
+    {
+        *peak = 0.0f;
+        for (const float sample : recording)
+            *peak = std::max(*peak, std::isfinite(sample) ? std::abs(sample) : 1.0f);
+    }
     return measurePitchHz(recording.data(), (int) recording.size(), sampleRate);
 }
 
@@ -90,6 +99,7 @@ double directionRange(double f0, double full, double part, int sign, double samp
 struct Round
 {
     double centre = 0.0;
+    float centrePeak = 0.0f; // the centre note's largest magnitude
     double up = 0.0;
     double down = 0.0;
     bool fullPitches = false; // both full deflections (or their stand-ins) gave a pitch
@@ -99,7 +109,7 @@ Round measureRound(juce::AudioProcessor& instrument, juce::AudioBuffer<float>& b
                    juce::MidiBuffer& midi, double sampleRate)
 {
     Round r;
-    r.centre = measureNote(instrument, buffer, midi, sampleRate, wheelCentre);
+    r.centre = measureNote(instrument, buffer, midi, sampleRate, wheelCentre, &r.centrePeak);
     if (!(r.centre > 0.0))
         return r;
     const double fUp = measureNote(instrument, buffer, midi, sampleRate, 16383);
@@ -175,6 +185,8 @@ BendReading measureBendRanges(juce::AudioProcessor& instrument, double sampleRat
     for (auto& r : rounds)
     {
         r = measureRound(instrument, buffer, midi, sampleRate);
+        if (!(r.centre > 0.0) && r.centrePeak < silencePeak)
+            return {BendReading::Outcome::silent, 0.0, 0.0};
         if (!(r.centre > 0.0) || !r.fullPitches)
             return {BendReading::Outcome::noTone, 0.0, 0.0};
     }

@@ -11,6 +11,7 @@ struct BendReading
     {
         measured,     // the ranges below hold
         noTone,       // no steady pitch at wheel centre or at a deflection
+        silent,       // no sound at all at wheel centre (a sampler or sound-font player with nothing loaded)
         ignoresBend,  // a steady tone that does not move with the wheel, either way
         inconsistent  // the repeated measurements disagree (drift, round-robin samples, ...)
     };

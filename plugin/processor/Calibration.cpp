@@ -152,6 +152,13 @@ void VexaHostProcessor::reportCalibration(const vexa::BendReading& reading)
             statusText = text("Calibration failed: no steady tone found",
                               "Kalibrasyon ba\xc5\x9f" "ar\xc4\xb1s\xc4\xb1z: sabit bir ton bulunamad\xc4\xb1");
             break;
+        case Outcome::silent:
+            statusText = text("Calibration failed: the instrument made no sound. Give it a sound in its editor "
+                              "(a sample or sound font) and try again.",
+                              "Kalibrasyon ba\xc5\x9f" "ar\xc4\xb1s\xc4\xb1z: enstr\xc3\xbcman ses \xc3\xa7\xc4\xb1karmad\xc4\xb1. "
+                              "Edit\xc3\xb6r\xc3\xbcnde ona bir ses verin (bir \xc3\xb6rnek ya da sound font) ve "
+                              "yeniden deneyin.");
+            break;
         case Outcome::inconsistent:
             statusText = text("Calibration failed: the instrument bent differently on each try, so no range "
                               "was kept",

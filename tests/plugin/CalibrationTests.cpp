@@ -110,7 +110,7 @@ TEST(CalibrationReadings, AnEighthDeflectionStandsInOnlyForAFullReadingOutOfReac
         {96.0, {}, Outcome::measured, 96.0, "full down sounds below its floor: the eighth stands in"},
         {24.0, {16383}, Outcome::noTone, 0.0, "the full note up fails within the detector's reach: failure"},
         {24.0, {0}, Outcome::noTone, 0.0, "the full note down fails within the detector's reach: failure"},
-        {2.0, {8192}, Outcome::noTone, 0.0, "no pitch at centre: failure"},
+        {2.0, {8192}, Outcome::silent, 0.0, "no sound at centre: told apart from a tone without a pitch"},
     };
     for (const auto& c : cases)
     {
@@ -154,9 +154,10 @@ TEST_F(Calibrating, TellsAnInstrumentThatIgnoresBendFromOneWithNoToneAndKeepsNoR
 {
     const juce::String ignores = "This instrument ignores pitch bend: Qantrel Host cannot tune it. Use MTS-ESP "
                                  "master if it follows MTS-ESP, or choose another instrument.";
-    const juce::String noTone = "Calibration failed: no steady tone found";
     const juce::String disagrees = "Calibration failed: the instrument bent differently on each try, so no range "
                                    "was kept";
+    const juce::String silent = "Calibration failed: the instrument made no sound. Give it a sound in its editor "
+                                "(a sample or sound font) and try again.";
     const struct
     {
         int mode;
@@ -168,7 +169,7 @@ TEST_F(Calibrating, TellsAnInstrumentThatIgnoresBendFromOneWithNoToneAndKeepsNoR
         {1, false, ignores, true, "a steady tone that ignores the wheel"},
         {1, true, ignores, true, "round-robin samples a few cents apart, ignoring the wheel"},
         {0, true, disagrees, false, "round-robin samples that follow the wheel: each try reads otherwise"},
-        {2, false, noTone, false, "silent"},
+        {2, false, silent, false, "silent (a sampler with nothing loaded)"},
     };
     for (const auto& c : cases)
     {
@@ -197,7 +198,9 @@ TEST_F(Calibrating, TellsAnInstrumentThatIgnoresBendFromOneWithNoToneAndKeepsNoR
     EXPECT_TRUE(p.bendIgnored);
     giveMasterCopy(2.0, 2);
     p.autoCalibrate();
-    EXPECT_EQ(p.statusText, utf8("Kalibrasyon ba\xc5\x9f" "ar\xc4\xb1s\xc4\xb1z: sabit bir ton bulunamad\xc4\xb1"));
+    EXPECT_EQ(p.statusText, utf8("Kalibrasyon ba\xc5\x9f" "ar\xc4\xb1s\xc4\xb1z: enstr\xc3\xbcman ses "
+                                 "\xc3\xa7\xc4\xb1karmad\xc4\xb1. Edit\xc3\xb6r\xc3\xbcnde ona bir ses verin (bir "
+                                 "\xc3\xb6rnek ya da sound font) ve yeniden deneyin."));
 
     // A range chosen by hand, or a good measurement, says the instrument bends again.
     p.setBendRange(2.0);
