@@ -129,7 +129,9 @@ TEST(HostEngineThreads, AudioThreadPlaysWhileTheMessageThreadPublishesAndCollect
         ASSERT_NE(engine.newestRack(), nullptr);
         EXPECT_EQ(shared.deaths.load(), created - (int) engine.newestRack()->copies.size());
         EXPECT_GT(shared.racksPlayed.load(), 100);
-        EXPECT_LE(maxRacks, 2) << "at most the rack that plays and one new one";
+        // The rack that plays and one new one; for the instant between the audio thread taking
+        // the new one and naming it live, a third (the next new one) may already be waiting.
+        EXPECT_LE(maxRacks, 3) << "at most the rack that plays, the one being taken and one new one";
     }
     EXPECT_EQ(shared.deaths.load(), created);
     EXPECT_EQ(shared.destroyedElsewhere.load(), 0) << "copies are destroyed on the message thread";
