@@ -123,7 +123,8 @@ void HostEngine::publish(std::vector<std::unique_ptr<juce::AudioProcessor>> copi
     if (copies.empty()) // nothing to play; the current rack stays
         return;
     auto rack = std::make_unique<Rack>(std::move(copies));
-    rack->stateAfterPrepare = state;
+    if (state.getSize() > 0) // JUCE's assignment copies from null when both are empty
+        rack->stateAfterPrepare = state;
     handOver(std::move(rack));
 }
 
