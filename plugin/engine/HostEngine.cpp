@@ -7,8 +7,6 @@ namespace vexa
 {
 namespace
 {
-constexpr int wheelCentre = 8192;
-
 int clampWheel(int value) noexcept { return std::clamp(value, 0, 16383); }
 
 void addShort(juce::MidiBuffer& buffer, juce::uint8 status, int data1, int data2, int position) noexcept
