@@ -28,8 +28,8 @@ Engine::Engine(juce::PropertiesFile& settingsFile, std::unique_ptr<MidiPorts> mi
 {
     // Reserves keep the MIDI threads from allocating in normal use.
     sentCopy.reserve(vexa::kTuningMessagesMaxBytes);
-    pendingNotes.reserve(1024);
-    deliveringNotes.reserve(1024);
+    pendingNotes.reserve(kPendingNotesRoom);
+    deliveringNotes.reserve(kPendingNotesRoom);
 
     {
         std::lock_guard lock(noteLock);

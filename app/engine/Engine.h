@@ -98,8 +98,8 @@ public:
     void timerCallback() override;
     static constexpr int kTickHz = 30;
     /** The tick while the window is closed to the menu-bar icon: nobody watches the notes then,
-        and a new MTS-ESP client or a departed master is noticed within a quarter second. */
-    static constexpr int kHiddenTickHz = 4;
+        and a new MTS-ESP client or a departed master is noticed within a second. */
+    static constexpr int kHiddenTickHz = 1;
     /** Whether the window is on screen: the tick runs at kTickHz or kHiddenTickHz. */
     void setWindowShown(bool shown);
     int tickHz() const { return getTimerInterval() > 0 ? 1000 / getTimerInterval() : 0; }
@@ -139,6 +139,16 @@ private:
         int velocity;
         bool on;
     };
+    /** Room for the notes of a second of dense playing between two slow ticks. */
+    static constexpr std::size_t kPendingNotesRoom = 4096;
+    /** Queues a note for the view without allocating: past the room, the view misses it
+        (it only lights keys) rather than the MIDI thread waiting on the allocator. Under
+        queueLock. */
+    void queueNote(PendingNote note)
+    {
+        if (pendingNotes.size() < pendingNotes.capacity())
+            pendingNotes.push_back(note);
+    }
 
     /** Which channels of one source hold each key down, a bit per channel. */
     using HeldKeys = std::array<std::uint16_t, 128>;

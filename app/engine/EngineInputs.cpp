@@ -72,7 +72,7 @@ void Engine::releaseInputKeys(const OpenInput& closed)
     std::lock_guard lock(queueLock);
     for (std::size_t k = 0; k < released.size(); ++k)
         if (released[k])
-            pendingNotes.push_back({static_cast<int>(k), 0, false});
+            queueNote({static_cast<int>(k), 0, false});
 }
 
 juce::StringArray Engine::getOpenInputs() const
@@ -100,7 +100,7 @@ void Engine::handleInput(HeldKeys& held, const juce::MidiMessage& message)
             pressLocked(held, message.getChannel() - 1, message.getNoteNumber(), message.getVelocity());
         }
         std::lock_guard lock(queueLock);
-        pendingNotes.push_back({message.getNoteNumber(), message.getVelocity(), true});
+        queueNote({message.getNoteNumber(), message.getVelocity(), true});
         return;
     }
     if (message.isNoteOff())
@@ -110,7 +110,7 @@ void Engine::handleInput(HeldKeys& held, const juce::MidiMessage& message)
             releaseLocked(held, message.getChannel() - 1, message.getNoteNumber());
         }
         std::lock_guard lock(queueLock);
-        pendingNotes.push_back({message.getNoteNumber(), 0, false});
+        queueNote({message.getNoteNumber(), 0, false});
         return;
     }
 

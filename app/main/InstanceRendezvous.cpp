@@ -302,6 +302,7 @@ bool InstanceRendezvous::leaveRequest(const std::string& commandLine)
             ::close(requestFd);
         requestFd = fd;
         requestPath = final;
+        ringDoorbell();
         return true;
     }
     lastError = "cannot write a request in " + dir;
@@ -366,8 +367,68 @@ bool InstanceRendezvous::takeNext(std::string& commandLine)
 
 void InstanceRendezvous::release()
 {
+    closeDoorbell();
     if (lockFd >= 0)
         ::close(lockFd);
     lockFd = -1;
     holder = false;
+}
+
+int InstanceRendezvous::openDoorbell()
+{
+    if (bellRead >= 0)
+        return bellRead;
+    const auto path = doorbellPath();
+    struct stat st{};
+    // Anything else under the doorbell's name (a file, a link, another user's FIFO) is replaced.
+    if (::lstat(path.c_str(), &st) == 0 && (!S_ISFIFO(st.st_mode) || st.st_uid != ::geteuid()))
+        ::unlink(path.c_str());
+    if (::mkfifo(path.c_str(), 0600) != 0 && errno != EEXIST)
+    {
+        lastError = describe("cannot make " + path, errno);
+        return -1;
+    }
+    bellRead = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    if (bellRead >= 0)
+        bellKeep = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    if (bellRead < 0 || bellKeep < 0 || ::fstat(bellRead, &st) != 0 || !S_ISFIFO(st.st_mode))
+    {
+        lastError = describe("cannot open " + path, errno);
+        closeDoorbell();
+        return -1;
+    }
+    return bellRead;
+}
+
+void InstanceRendezvous::quietDoorbell()
+{
+    char rings[64];
+    while (bellRead >= 0 && ::read(bellRead, rings, sizeof rings) > 0)
+    {
+    }
+}
+
+void InstanceRendezvous::closeDoorbell()
+{
+    for (int* fd : { &bellRead, &bellKeep })
+    {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
+}
+
+void InstanceRendezvous::ringDoorbell() const
+{
+    // Nobody listening (ENXIO) is fine: the running instance reads what waits once it is ready.
+    const int fd = ::open(doorbellPath().c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return;
+    struct stat st{};
+    if (::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode))
+    {
+        const char ring = 1;
+        [[maybe_unused]] const auto written = ::write(fd, &ring, 1); // a full pipe has rung already
+    }
+    ::close(fd);
 }

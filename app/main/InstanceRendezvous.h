@@ -70,6 +70,15 @@ public:
     /** Lets go of the lock (the last thing the running instance does). */
     void release();
 
+    /** The doorbell: a FIFO in the folder that a launch writes a byte to after leaving its
+        request, so the running instance can sleep until one comes instead of looking every few
+        moments. Returns the end to wait on (readable when rung; read it empty with
+        quietDoorbell()), or -1 with error() set when the folder cannot hold one. */
+    int openDoorbell();
+    /** Reads every ring waiting, so the doorbell's end stops being readable. */
+    void quietDoorbell();
+    std::string doorbellPath() const { return dir + "/doorbell"; }
+
     const std::string& folder() const { return dir; }
     std::string lockPath() const { return dir + "/instance.lock"; }
 
@@ -78,6 +87,8 @@ private:
     std::vector<std::string> requestNames() const;
     void removeAbandoned();
     bool abandoned(const std::string& path) const;
+    void ringDoorbell() const;
+    void closeDoorbell();
 
     std::string dir;
     Calls calls;
@@ -85,5 +96,6 @@ private:
     bool holder = false;
     int requestFd = -1;
     std::string requestPath;
+    int bellRead = -1, bellKeep = -1; // bellKeep: our own writer, so the end never reads as closed
     std::string lastError;
 };

@@ -231,6 +231,7 @@ public:
     /** While shown, the tooltip window watches the pointer on a timer of its own; off screen
         it does not exist. */
     bool hasTooltipWindow() const { return tooltipWindow.has_value(); }
+    bool hasTextFields() const { return centsEditor.has_value() || presetNameEditor.has_value(); }
 
     // ---- painting, by area ----
     void paintScene(juce::Graphics& g);
@@ -282,7 +283,9 @@ public:
     juce::TextButton octaveDownButton, octaveUpButton, stepDownButton, stepUpButton;
     juce::TextButton resetButton, loadButton, exportButton, saveButton;
     juce::ToggleButton allOctavesToggle;
-    juce::TextEditor centsEditor, presetNameEditor;
+    /** None while the window is off screen: a juce::TextEditor keeps a global mouse listener,
+        and with it a pointer query ten times a second, for as long as it exists. */
+    std::optional<juce::TextEditor> centsEditor, presetNameEditor;
     juce::ComboBox inputBox;
     std::optional<DrainingTooltipWindow> tooltipWindow; // none while the window is off screen
     std::unique_ptr<juce::FileChooser> fileChooser;
@@ -291,6 +294,7 @@ public:
     std::function<double()> motionClock = [] { return juce::Time::getMillisecondCounterHiRes() / 1000.0; };
 
     // ---- layout ----
+    juce::Rectangle<int> centsFieldArea, presetNameArea; // where the text fields go
     juce::Rectangle<int> headerArea, browserArea, cardsArea, kararArea, octaveArea, keyboardArea,
         editorArea, statusArea;
     std::array<juce::Rectangle<float>, 3> tabRects;
@@ -354,6 +358,10 @@ private:
     void refillInputs(const juce::String& selectedId);
     void commitCentsText(bool onlyWithDigits);
     void connectControls();
+    /** Makes the two text fields and connects them (at start and on returning to the screen). */
+    void makeTextFields();
+    /** Stores or drops what is being typed, as a lost focus would, and lets both fields go. */
+    void dropTextFields();
     void finishPresetNaming(bool save);
     void paintBackground(juce::Graphics& g);
     void paintDropOverlay(juce::Graphics& g);

@@ -40,37 +40,6 @@ void VexaView::connectControls()
         startPresetNaming();
     };
 
-    centsEditor.onTextChange = [this] {
-        // The notice arrives after the key that caused it; by then the typing may be stored.
-        if (centsEditor.hasKeyboardFocus(false) && !centsTyped)
-        {
-            centsTyped = true;
-            centsTypedKey = selectedKey;
-        }
-    };
-    centsEditor.onReturnKey = [this] {
-        // Return takes the typed text as it stands, with or without digits.
-        commitTypedCents(false);
-        grabKeyboardFocus();
-        updateEditor();
-    };
-    centsEditor.onEscapeKey = [this] {
-        centsTyped = false;
-        centsTypedKey = -1;
-        centsEditor.setText(centsShown, juce::dontSendNotification);
-        grabKeyboardFocus();
-        updateEditor();
-    };
-    centsEditor.onFocusLost = [this] {
-        // Late: Return, Escape or the click that moved the focus has already dealt with the
-        // typing, unless the focus went somewhere that does not store it.
-        if (!centsEditor.hasKeyboardFocus(false))
-            commitTypedCents();
-    };
-
-    presetNameEditor.onReturnKey = [this] { finishPresetNaming(true); };
-    presetNameEditor.onEscapeKey = [this] { finishPresetNaming(false); };
-    presetNameEditor.onFocusLost = [this] { finishPresetNaming(false); };
     inputBox.onChange = [this] {
         const int i = inputBox.getSelectedItemIndex();
         if (i >= 0 && i < inputIds.size())
@@ -81,10 +50,12 @@ void VexaView::connectControls()
 
 bool VexaView::commitTypedCents(bool onlyWithDigits)
 {
-    if (!centsTyped && centsEditor.getText() == centsShown)
+    if (!centsEditor)
+        return false;
+    if (!centsTyped && centsEditor->getText() == centsShown)
         return false;
     const int key = centsTypedKey >= 0 ? centsTypedKey : selectedKey;
-    centsShown = centsEditor.getText();
+    centsShown = centsEditor->getText();
     centsTyped = false;
     centsTypedKey = -1;
     const int keep = selectedKey;

@@ -86,7 +86,9 @@ void VexaView::resized()
         place(saveButton);
         place(exportButton);
         place(loadButton);
-        presetNameEditor.setBounds(loadButton.getX(), tabRow.getY(), std::max(0, bx + bw - loadButton.getX()), tabRow.getHeight());
+        presetNameArea = { loadButton.getX(), tabRow.getY(), std::max(0, bx + bw - loadButton.getX()), tabRow.getHeight() };
+        if (presetNameEditor)
+            presetNameEditor->setBounds(presetNameArea);
     }
 
     // Tonic squares.
@@ -123,7 +125,9 @@ void VexaView::resized()
         stepUpButton.setBounds(stepRow);
         takeTop(inner, 8);
         const auto centsRow = takeTop(inner, 32);
-        centsEditor.setBounds(centsRow.withWidth(std::max(0, iw - 42)));
+        centsFieldArea = centsRow.withWidth(std::max(0, iw - 42));
+        if (centsEditor)
+            centsEditor->setBounds(centsFieldArea);
         takeTop(inner, 8);
         const auto toggleRow = takeTop(inner, 28);
         const int cw = std::min(iw, textWidth(vp::font(13.0f, vp::Weight::medium), resetButton.getButtonText()) + 24);

@@ -302,12 +302,12 @@ void VexaView::changed(bool tuning)
 
 void VexaView::updateEditor()
 {
-    if (!centsEditor.hasKeyboardFocus(true))
+    if (centsEditor && !centsEditor->hasKeyboardFocus(true))
     {
         auto text = juce::String(playedOffset(selectedKey), 2);
         if (language == "tr")
             text = text.replaceCharacter('.', ',');
-        centsEditor.setText(text, juce::dontSendNotification);
+        centsEditor->setText(text, juce::dontSendNotification);
         centsShown = text;
     }
     const auto unit = t(arabic() ? "quarter" : "comma");
@@ -321,7 +321,9 @@ void VexaView::updateEditor()
 
 void VexaView::commitCentsText(bool onlyWithDigits)
 {
-    const auto text = centsEditor.getText().replaceCharacter(',', '.');
+    if (!centsEditor)
+        return;
+    const auto text = centsEditor->getText().replaceCharacter(',', '.');
     if (onlyWithDigits && !text.containsAnyOf("0123456789"))
     {
         updateEditor();

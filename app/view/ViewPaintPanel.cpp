@@ -98,7 +98,7 @@ void VexaView::paintEditor(juce::Graphics& g)
 
     g.setColour(vp::muted);
     g.setFont(vp::font(12.0f, vp::Weight::regular));
-    g.drawText(t("cents"), juce::Rectangle<int>(centsEditor.getRight() + 8, centsEditor.getY(), 40, centsEditor.getHeight()),
+    g.drawText(t("cents"), juce::Rectangle<int>(centsFieldArea.getRight() + 8, centsFieldArea.getY(), 40, centsFieldArea.getHeight()),
                juce::Justification::centredLeft, false);
 }
 

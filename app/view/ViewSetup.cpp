@@ -31,19 +31,11 @@ VexaView::VexaView(RecordSink sink) : toEngine(std::move(sink))
         b->getProperties().set("quiet", true);
     for (auto* c : std::initializer_list<juce::Component*>{
              &octaveDownButton, &octaveUpButton, &stepDownButton, &stepUpButton, &resetButton,
-             &loadButton, &exportButton, &saveButton, &allOctavesToggle, &centsEditor, &inputBox })
+             &loadButton, &exportButton, &saveButton, &allOctavesToggle, &inputBox })
         addAndMakeVisible(c);
-    addChildComponent(presetNameEditor);
     allOctavesToggle.setToggleState(true, juce::dontSendNotification);
 
-    centsEditor.setFont(vp::font(14.0f, vp::Weight::mono));
-    centsEditor.setJustification(juce::Justification::centred);
-    centsEditor.setInputRestrictions(10, "0123456789.,-+");
-    centsEditor.setSelectAllWhenFocused(true);
-    presetNameEditor.setFont(vp::font(12.5f, vp::Weight::medium));
-    presetNameEditor.setIndents(12, 0);
-    presetNameEditor.setJustification(juce::Justification::centredLeft);
-
+    makeTextFields();
     connectControls();
 
     applyLanguage();
@@ -84,7 +76,8 @@ void VexaView::applyLanguage()
     resetButton.setTooltip(t("resetTip"));
     allOctavesToggle.setButtonText(t("allOct"));
     allOctavesToggle.setTooltip(t("allOctTip"));
-    centsEditor.setTooltip(t("centsTip"));
+    if (centsEditor)
+        centsEditor->setTooltip(t("centsTip"));
     inputBox.setTooltip(t("midiTip"));
     vp::trackPointerHover(inputBox);
     inputBox.setTextWhenNothingSelected(t("searching"));
@@ -94,7 +87,8 @@ void VexaView::applyLanguage()
     exportButton.setTooltip(t("exportTip"));
     saveButton.setButtonText(t("savePreset"));
     saveButton.setTooltip(t("saveTip"));
-    presetNameEditor.setTextToShowWhenEmpty(t("presetName"), vp::faint);
+    if (presetNameEditor)
+        presetNameEditor->setTextToShowWhenEmpty(t("presetName"), vp::faint);
 
     const int selected = inputBox.getSelectedItemIndex();
     const auto keep = selected >= 0 && selected < inputIds.size() ? inputIds[selected]
@@ -109,21 +103,23 @@ void VexaView::applyLanguage()
 
 void VexaView::startPresetNaming()
 {
-    presetNameEditor.setText(source.kind == 2 ? source.presetName : tuningName(),
+    if (!presetNameEditor)
+        return;
+    presetNameEditor->setText(source.kind == 2 ? source.presetName : tuningName(),
                              juce::dontSendNotification);
     for (auto* b : { &loadButton, &exportButton, &saveButton })
         b->setVisible(false);
-    presetNameEditor.setVisible(true);
-    presetNameEditor.grabKeyboardFocus();
-    presetNameEditor.selectAll();
+    presetNameEditor->setVisible(true);
+    presetNameEditor->grabKeyboardFocus();
+    presetNameEditor->selectAll();
 }
 
 void VexaView::finishPresetNaming(bool save)
 {
-    if (!presetNameEditor.isVisible())
+    if (!presetNameEditor || !presetNameEditor->isVisible())
         return;
-    const auto name = presetNameEditor.getText();
-    presetNameEditor.setVisible(false);
+    const auto name = presetNameEditor->getText();
+    presetNameEditor->setVisible(false);
     for (auto* b : { &loadButton, &exportButton, &saveButton })
         b->setVisible(true);
     grabKeyboardFocus();

@@ -1,6 +1,8 @@
 // Where launches of one user meet: the folder, the lock that never fails open, and requests
 // that wait, queue and come back to their launch when the running instance goes.
 #include "InstanceRendezvous.h"
+#include "LaunchRelay.h"
+#include "../support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
@@ -8,6 +10,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 
@@ -293,4 +296,62 @@ TEST(InstanceRendezvous, UnreadableOrHugeRequestsDoNotStopTheQueue)
     EXPECT_EQ(line.size(), 64u * 1024u) << "the front of an overlong request";
     ASSERT_TRUE(running.takeNext(line));
     EXPECT_EQ(line, "--show");
+}
+
+// The running instance sleeps on the doorbell: leaving a request rings it, reading the rings
+// quiets it, and something else lying under the doorbell's name is replaced, not trusted.
+TEST(InstanceRendezvous, LeavingARequestRingsTheDoorbell)
+{
+    TempFolder t;
+    InstanceRendezvous running(t.path());
+    ASSERT_EQ(running.claim(), Role::first);
+    {
+        juce::File(running.doorbellPath()).replaceWithText("not a doorbell");
+    }
+    const int bell = running.openDoorbell();
+    ASSERT_GE(bell, 0) << running.error();
+    struct stat st{};
+    ASSERT_EQ(::lstat(running.doorbellPath().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(modeOf(running.doorbellPath()), 0600);
+
+    const auto rung = [bell] {
+        pollfd p{ bell, POLLIN, 0 };
+        return ::poll(&p, 1, 0) == 1 && (p.revents & POLLIN) != 0;
+    };
+    EXPECT_FALSE(rung());
+    InstanceRendezvous launch(t.path());
+    ASSERT_EQ(launch.claim(), Role::another);
+    ASSERT_TRUE(launch.leaveRequest("--show"));
+    EXPECT_TRUE(rung());
+    running.quietDoorbell();
+    EXPECT_FALSE(rung()) << "read empty, the doorbell no longer wakes anyone";
+    EXPECT_EQ(takeAll(running), std::vector<std::string>{"--show"});
+}
+
+// The relay answers a launch through the doorbell, with no timer looking in the meantime.
+TEST(InstanceRendezvous, TheRelayAnswersARingWithoutATimer)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    TempFolder t;
+    InstanceRendezvous running(t.path());
+    ASSERT_EQ(running.claim(), Role::first);
+    InstanceRendezvous early(t.path());
+    ASSERT_EQ(early.claim(), Role::another);
+    ASSERT_TRUE(early.leaveRequest("--show")); // before the relay: nobody hears the ring
+
+    std::vector<juce::String> heard;
+    LaunchRelay relay(running, [&heard](const juce::String& line) {
+        heard.push_back(line);
+        return true;
+    });
+    ASSERT_TRUE(relay.listensToDoorbell());
+    EXPECT_TRUE(qtest::runUntil([&heard] { return heard.size() == 1; }));
+
+    InstanceRendezvous late(t.path());
+    ASSERT_EQ(late.claim(), Role::another);
+    ASSERT_TRUE(late.leaveRequest("--quit"));
+    EXPECT_TRUE(qtest::runUntil([&heard] { return heard.size() == 2; }));
+    EXPECT_EQ(heard, (std::vector<juce::String>{"--show", "--quit"}));
+    EXPECT_EQ(late.poll(), Answer::taken);
 }

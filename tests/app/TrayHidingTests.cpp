@@ -61,6 +61,7 @@ void expectStill(VexaView& view, const char* after)
     EXPECT_FALSE(view.isTimerRunning()) << after;
     EXPECT_FALSE(view.displayTickAttached()) << after;
     EXPECT_FALSE(view.hasTooltipWindow()) << after;
+    EXPECT_FALSE(view.hasTextFields()) << after << ": a text field polls the pointer while it exists";
 }
 } // namespace
 
@@ -83,6 +84,7 @@ TEST(TrayHiding, ClosedWindowLeavesTheDesktopAndNothingOfTheViewRunsUntilItComes
     ASSERT_TRUE(view.displayTickAttached());
     ASSERT_EQ(window.peer()->refreshListeners(), 1);
     ASSERT_TRUE(view.hasTooltipWindow());
+    ASSERT_TRUE(view.hasTextFields());
 
     window.closeButtonPressed();
     EXPECT_FALSE(window.isOnDesktop());
@@ -105,10 +107,15 @@ TEST(TrayHiding, ClosedWindowLeavesTheDesktopAndNothingOfTheViewRunsUntilItComes
 
     // The Engine's own path too: a key played on a keyboard reaches the hidden view's model.
     ASSERT_TRUE(rig.midi.play("keys-1", juce::MidiMessage::noteOn(1, 60, static_cast<juce::uint8>(90))));
-    ASSERT_TRUE(qtest::runUntil([&] { return view.heldCount[60] == 1; }, 1000ms));
+    // The slow tick is stepped by hand here rather than waited for.
+    const auto tick = [&] {
+        rig.engine->timerCallback();
+        return true;
+    };
+    ASSERT_TRUE(qtest::runUntil([&] { return tick() && view.heldCount[60] == 1; }, 3000ms));
     expectStill(view, "a note played while hidden");
     ASSERT_TRUE(rig.midi.play("keys-1", juce::MidiMessage::noteOff(1, 60)));
-    ASSERT_TRUE(qtest::runUntil([&] { return view.heldCount[60] == 0; }, 1000ms));
+    ASSERT_TRUE(qtest::runUntil([&] { return tick() && view.heldCount[60] == 0; }, 3000ms));
     expectStill(view, "its release");
     EXPECT_EQ(view.mtsClientCount, 2);
 
@@ -118,6 +125,10 @@ TEST(TrayHiding, ClosedWindowLeavesTheDesktopAndNothingOfTheViewRunsUntilItComes
     EXPECT_EQ(window.getBounds(), juce::Rectangle<int>(120, 90, 900, 600));
     EXPECT_EQ(view.tonic, 7);
     EXPECT_TRUE(view.hasTooltipWindow());
+    ASSERT_TRUE(view.hasTextFields());
+    EXPECT_TRUE(view.centsEditor->isShowing());
+    EXPECT_EQ(view.centsEditor->getBounds(), view.centsFieldArea);
+    EXPECT_FALSE(view.centsEditor->getText().isEmpty()) << "the field shows the selected key again";
     EXPECT_EQ(rig.engine->tickHz(), Engine::kTickHz);
     EXPECT_TRUE(view.isTimerRunning());
     EXPECT_EQ(window.peer()->refreshListeners(), 1);

@@ -12,10 +12,10 @@ void focusField(WindowedView& w)
     // for that may still be on their way and hand the focus back to the view: click again then,
     // as a user would, until the field keeps it.
     qtest::runUntil([&w] {
-        w.click(w.view->centsEditor);
-        return w.view->centsEditor.hasKeyboardFocus(false);
+        w.click(*w.view->centsEditor);
+        return w.view->centsEditor->hasKeyboardFocus(false);
     });
-    ASSERT_TRUE(w.view->centsEditor.hasKeyboardFocus(false)) << "the field must take the focus on this display";
+    ASSERT_TRUE(w.view->centsEditor->hasKeyboardFocus(false)) << "the field must take the focus on this display";
 }
 } // namespace
 
@@ -30,7 +30,7 @@ TEST(CentsField, ReturnStoresExactlyWhatWasTypedOnce)
     w.settle();
     EXPECT_EQ(at(v, 64), 12.345) << "not the two-decimal text written back after Return";
     EXPECT_TRUE(v.hasKeyboardFocus(false)) << "the focus goes back to the view";
-    EXPECT_EQ(v.centsEditor.getText(), "12.35");
+    EXPECT_EQ(v.centsEditor->getText(), "12.35");
     EXPECT_EQ(w.count("setTuning"), 1);
     EXPECT_EQ(w.count("saveState"), 1) << w.types();
     const auto* sentOffsets = w.last("setTuning")["offsets"].getArray();
@@ -59,7 +59,7 @@ TEST(CentsField, EscapeStoresNothing)
     EXPECT_EQ(v.offsets, before) << "not even the two-decimal -15.09, in any octave";
     EXPECT_EQ(w.count("setTuning"), 0);
     EXPECT_EQ(w.count("saveState"), 0);
-    EXPECT_EQ(v.centsEditor.getText(), juce::String::fromUTF8("-15.09"));
+    EXPECT_EQ(v.centsEditor->getText(), juce::String::fromUTF8("-15.09"));
     EXPECT_TRUE(v.hasKeyboardFocus(false));
 
     // Focus in and out again without typing stores nothing either.
@@ -96,7 +96,7 @@ TEST(CentsField, FocusLostWithoutDigitsRestoresTheField)
     w.click(v.keyboardArea.toFloat().getTopLeft().translated(-10.0f, -2.0f)); // nothing there
     w.settle();
     EXPECT_EQ(v.offsets, before);
-    EXPECT_EQ(v.centsEditor.getText(), juce::String::fromUTF8("-15.09"));
+    EXPECT_EQ(v.centsEditor->getText(), juce::String::fromUTF8("-15.09"));
     EXPECT_EQ(w.count("setTuning"), 0);
 }
 
