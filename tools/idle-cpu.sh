@@ -3,7 +3,9 @@
 # measured in one run on one virtual display with the pointer outside every window:
 #   1. the JUCE hello-world window (bench/app/HelloWindow.cpp),
 #   2. Qantrel with its window shown,
-#   3. the same Qantrel after its window was closed to the menu-bar icon.
+#   3. the same Qantrel after its window was closed to the menu-bar icon,
+#   4. the hello-world program with no window and one timer a second (--tray): the floor of any
+#      JUCE 7.0.5 program that keeps a timer, since JUCE's timer thread wakes every 100 ms.
 # Each figure is the process's CPU time (user + system clock ticks from /proc/<pid>/stat) over
 # the same quiet stretch, also as a share of one core. A fresh HOME keeps the measurement away
 # from real settings. Goals: shown at most 1.2 x the hello-world window; hidden at most 0.1 %.
@@ -91,11 +93,19 @@ done
 kill -0 "$app_pid" || { echo "idle-cpu.sh: Qantrel ended instead of hiding" >&2; exit 1; }
 sleep 2
 hidden_ticks=$(measure hidden "$app_pid")
+kill "$app_pid"
+
+HOME="$home" "$hello" --tray > /dev/null 2>&1 &
+pids+=($!)
+floor_pid=$!
+sleep 3
+floor_ticks=$(measure floor "$floor_pid")
 
 echo "idle CPU, pointer outside, $seconds s each (clock ticks of $((1000 / hz)) ms):"
 report "JUCE hello-world window" "$hello_ticks"
 report "Qantrel shown" "$shown_ticks"
 report "Qantrel hidden to the tray" "$hidden_ticks"
+report "JUCE, no window, one timer" "$floor_ticks"
 awk -v h="$hello_ticks" -v s="$shown_ticks" \
     'BEGIN { if (h > 0) printf "shown / hello-world: %.2f (goal: at most 1.2)\n", s / h }'
 awk -v t="$hidden_ticks" -v hz="$hz" -v s="$seconds" \

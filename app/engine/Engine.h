@@ -102,6 +102,11 @@ public:
     static constexpr int kHiddenTickHz = 1;
     /** Whether the window is on screen: the tick runs at kTickHz or kHiddenTickHz. */
     void setWindowShown(bool shown);
+    /** Called on each frame of the shown window's display: the tick rides on the frames
+        (at most kTickHz) and the Engine's own timer stops, so the message thread wakes for the
+        display alone. The timer takes over again from setWindowShown. */
+    void tickFromDisplay();
+    bool tickRidesOnDisplay() const { return ridesOnDisplay; }
     int tickHz() const { return getTimerInterval() > 0 ? 1000 / getTimerInterval() : 0; }
 
     // Records (message thread).
@@ -211,6 +216,8 @@ private:
     juce::PropertiesFile& settings;
     std::unique_ptr<MidiPorts> ports;
     std::function<double()> clockMs;
+    bool ridesOnDisplay = false;
+    double lastDisplayTickMs = -1.0e9;
 
     mutable std::mutex noteLock;
     vexa::TuningTable liveTable;

@@ -133,10 +133,29 @@ void Engine::setWindowShown(bool shown)
 {
     if (shutDown)
         return;
+    ridesOnDisplay = false;
     startTimerHz(shown ? kTickHz : kHiddenTickHz);
     // Notes that came in while the window was away are drawn at once.
     if (shown)
         timerCallback();
+}
+
+void Engine::tickFromDisplay()
+{
+    if (shutDown)
+        return;
+    if (!ridesOnDisplay)
+    {
+        ridesOnDisplay = true;
+        stopTimer();
+    }
+    // Frames come at 60 Hz or more: every other one or so is a tick. The half-millisecond
+    // allowance keeps a 60 Hz display's 33.3 ms pairs from missing by rounding.
+    const double now = clockMs();
+    if (now - lastDisplayTickMs < 1000.0 / kTickHz - 0.5)
+        return;
+    lastDisplayTickMs = now;
+    timerCallback();
 }
 
 void Engine::timerCallback()

@@ -29,6 +29,7 @@ void MainWindow::hideToTray()
         return;
     shownBounds = getBounds();
     view().leaveScreen();
+    engineFrames.reset();
     engine.setWindowShown(false);
     setVisible(false);
     // The peer goes, and with it the native window and its display timer.
@@ -47,4 +48,5 @@ void MainWindow::bringBack()
     toFront(true);
     view().returnToScreen();
     engine.setWindowShown(true);
+    engineFrames.emplace(&view(), [this] { engine.tickFromDisplay(); });
 }

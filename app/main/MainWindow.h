@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 class Engine;
 class VexaView;
 
@@ -25,6 +27,8 @@ public:
 private:
     Engine& engine;
     juce::Rectangle<int> shownBounds;
+    /** While shown, the Engine's tick rides on the display's frames instead of a timer. */
+    std::optional<juce::VBlankAttachment> engineFrames;
 
     JUCE_DECLARE_NON_COPYABLE(MainWindow)
 };

@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -287,7 +288,15 @@ public:
         and with it a pointer query ten times a second, for as long as it exists. */
     std::optional<juce::TextEditor> centsEditor, presetNameEditor;
     juce::ComboBox inputBox;
-    std::optional<DrainingTooltipWindow> tooltipWindow; // none while the window is off screen
+    /** Only while the pointer is over the window (never while it is off screen): JUCE's
+        tooltip window polls the pointer for as long as it exists. */
+    std::optional<DrainingTooltipWindow> tooltipWindow;
+    /** Watches the pointer come into and leave the view and its children. */
+    std::unique_ptr<juce::MouseListener> pointerPresence;
+    void pointerCameIn();
+    void watchPointerPresence();
+    void pointerMayHaveLeft(juce::Point<float> screenPosition);
+    std::uint64_t pointerEntries = 0; // a leave counts only if no entry came after it
     std::unique_ptr<juce::FileChooser> fileChooser;
 
     /** The monotonic clock of the motion, in seconds; tests step it by hand. */

@@ -50,6 +50,8 @@ VexaView::~VexaView()
     if (mouseKey >= 0)
         send(makeRecord("noteOff", { { "key", mouseKey } }));
     stopTimer();
+    if (pointerPresence)
+        removeMouseListener(pointerPresence.get());
     vblank.reset();
     setLookAndFeel(nullptr);
 }

@@ -22,7 +22,6 @@ void VexaView::returnToScreen()
     if (!offScreen)
         return;
     offScreen = false;
-    tooltipWindow.emplace(this, 600);
     makeTextFields();
     updateEditor();
     // The timer also finishes anything that started while the window was away (a late "ready",

@@ -21,7 +21,7 @@ VexaView::VexaView(RecordSink sink) : toEngine(std::move(sink))
 
     // The display refresh drives the motion; it is attached while anything moves.
     startMotion();
-    tooltipWindow.emplace(this, 600);
+    watchPointerPresence();
 
     octaveDownButton.setButtonText(juce::String::fromUTF8(kMinusSign));
     octaveUpButton.setButtonText("+");

@@ -3,6 +3,42 @@
 
 #include "Texts.h"
 
+namespace
+{
+struct PointerPresence final : juce::MouseListener
+{
+    explicit PointerPresence(VexaView& v) : view(v) {}
+    void mouseEnter(const juce::MouseEvent&) override { view.pointerCameIn(); }
+    void mouseExit(const juce::MouseEvent& e) override { view.pointerMayHaveLeft(e.getScreenPosition().toFloat()); }
+    VexaView& view;
+};
+} // namespace
+
+void VexaView::watchPointerPresence()
+{
+    pointerPresence = std::make_unique<PointerPresence>(*this);
+    addMouseListener(pointerPresence.get(), true);
+}
+
+void VexaView::pointerCameIn()
+{
+    ++pointerEntries;
+    if (!offScreen && !tooltipWindow)
+        tooltipWindow.emplace(this, 600);
+}
+
+void VexaView::pointerMayHaveLeft(juce::Point<float> screenPosition)
+{
+    // Leaving one child for another, or for the view itself, is not leaving.
+    if (getScreenBounds().toFloat().contains(screenPosition))
+        return;
+    // Not from inside the event: it may be the tooltip window's own.
+    juce::MessageManager::callAsync([safe = juce::Component::SafePointer<VexaView>(this), entries = pointerEntries] {
+        if (auto* view = safe.getComponent(); view != nullptr && view->pointerEntries == entries)
+            view->tooltipWindow.reset();
+    });
+}
+
 juce::String VexaView::getTooltip()
 {
     return pointerInside ? tooltipAt(pointerAt) : juce::String();

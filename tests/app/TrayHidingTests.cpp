@@ -1,6 +1,7 @@
 // The window closed to the menu-bar icon costs nothing: it leaves the desktop (no peer, so no
 // native window and no display timer), no timer or display callback of the view runs and the
-// Engine ticks slowly until it comes back where it was, with the view as it left it.
+// Engine ticks slowly until it comes back where it was, with the view as it left it. Shown, the
+// Engine's tick rides on the display's frames and nothing polls the pointer while it is away.
 #include "MainWindow.h"
 #include "NativeView.h"
 #include "ScriptedMidiPorts.h"
@@ -55,6 +56,20 @@ struct Rig
     }
 };
 
+/** The pointer coming onto `child` (enter) or leaving it for `screenTo` (exit), as the view's
+    listeners see it. */
+void pointerEvent(VexaView& view, juce::Component& child, bool enter, juce::Point<int> screenTo = {})
+{
+    const auto at = enter ? child.getLocalBounds().getCentre().toFloat() : child.getLocalPoint(nullptr, screenTo).toFloat();
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent e(juce::Desktop::getInstance().getMainMouseSource(), at, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                             &child, &child, now, at, now, 0, false);
+    if (enter)
+        view.pointerPresence->mouseEnter(e);
+    else
+        view.pointerPresence->mouseExit(e);
+}
+
 /** Nothing of the view that runs by itself. */
 void expectStill(VexaView& view, const char* after)
 {
@@ -77,12 +92,32 @@ TEST(TrayHiding, ClosedWindowLeavesTheDesktopAndNothingOfTheViewRunsUntilItComes
     EXPECT_EQ(rig.engine->tickHz(), Engine::kTickHz);
     window.setBounds(120, 90, 900, 600);
 
+    // The first frame takes the Engine's tick over from its timer.
+    window.peer()->refresh();
+    EXPECT_TRUE(rig.engine->tickRidesOnDisplay());
+    EXPECT_EQ(rig.engine->tickHz(), 0) << "its own timer stopped";
+
+    // The tooltip window (and its pointer poll) exists only while the pointer is over the view.
+    EXPECT_FALSE(view.hasTooltipWindow()) << "the pointer has not come in yet";
+    pointerEvent(view, view.resetButton, true);
+    EXPECT_TRUE(view.hasTooltipWindow());
+    pointerEvent(view, view.resetButton, false, view.getScreenBounds().getCentre());
+    qtest::pump(20ms);
+    EXPECT_TRUE(view.hasTooltipWindow()) << "from a child onto the view is not leaving";
+    pointerEvent(view, view.resetButton, false, view.getScreenBounds().getBottomRight() + juce::Point<int>(5, 5));
+    pointerEvent(view, view.resetButton, true); // back before the leave was acted on
+    qtest::pump(20ms);
+    EXPECT_TRUE(view.hasTooltipWindow());
+    pointerEvent(view, view.resetButton, false, view.getScreenBounds().getBottomRight() + juce::Point<int>(5, 5));
+    ASSERT_TRUE(qtest::runUntil([&] { return !view.hasTooltipWindow(); }, 1000ms)) << "gone once the pointer left";
+    pointerEvent(view, view.resetButton, true);
+
     // Something moving and an edit still waiting for its delay when the window is closed.
     view.setTonic(7);
     view.toast("Hello", false);
     ASSERT_TRUE(view.isTimerRunning());
     ASSERT_TRUE(view.displayTickAttached());
-    ASSERT_EQ(window.peer()->refreshListeners(), 1);
+    ASSERT_EQ(window.peer()->refreshListeners(), 2) << "the view's motion and the Engine's tick";
     ASSERT_TRUE(view.hasTooltipWindow());
     ASSERT_TRUE(view.hasTextFields());
 
@@ -92,6 +127,9 @@ TEST(TrayHiding, ClosedWindowLeavesTheDesktopAndNothingOfTheViewRunsUntilItComes
     expectStill(view, "closed");
     EXPECT_EQ(rig.engine->getKarar(), 7) << "the waiting edit went out as the window closed";
     EXPECT_EQ(rig.engine->tickHz(), Engine::kHiddenTickHz) << "the Engine ticks slowly while nobody watches";
+    EXPECT_FALSE(rig.engine->tickRidesOnDisplay());
+    view.pointerCameIn();
+    EXPECT_FALSE(view.hasTooltipWindow()) << "no tooltip window off screen";
 
     // What the Engine tells a hidden view changes its state but starts nothing.
     view.receive(rig.record("note", { { "key", 64 }, { "on", true }, { "vel", 100 } }));
@@ -124,6 +162,8 @@ TEST(TrayHiding, ClosedWindowLeavesTheDesktopAndNothingOfTheViewRunsUntilItComes
     ASSERT_NE(window.peer(), nullptr);
     EXPECT_EQ(window.getBounds(), juce::Rectangle<int>(120, 90, 900, 600));
     EXPECT_EQ(view.tonic, 7);
+    EXPECT_FALSE(view.hasTooltipWindow()) << "not before the pointer comes in";
+    pointerEvent(view, view.resetButton, true);
     EXPECT_TRUE(view.hasTooltipWindow());
     ASSERT_TRUE(view.hasTextFields());
     EXPECT_TRUE(view.centsEditor->isShowing());
@@ -131,7 +171,7 @@ TEST(TrayHiding, ClosedWindowLeavesTheDesktopAndNothingOfTheViewRunsUntilItComes
     EXPECT_FALSE(view.centsEditor->getText().isEmpty()) << "the field shows the selected key again";
     EXPECT_EQ(rig.engine->tickHz(), Engine::kTickHz);
     EXPECT_TRUE(view.isTimerRunning());
-    EXPECT_EQ(window.peer()->refreshListeners(), 1);
+    EXPECT_EQ(window.peer()->refreshListeners(), 2);
     for (int i = 0; i < 1200 && (view.isTimerRunning() || view.displayTickAttached()); ++i)
     {
         clock.now += 1.0 / 60.0;
@@ -140,6 +180,7 @@ TEST(TrayHiding, ClosedWindowLeavesTheDesktopAndNothingOfTheViewRunsUntilItComes
     }
     EXPECT_FALSE(view.isTimerRunning()) << "frames stop again once everything is at rest";
     EXPECT_FALSE(view.displayTickAttached());
+    EXPECT_EQ(window.peer()->refreshListeners(), 1) << "the Engine's tick alone rides on the frames at rest";
 
     // Closing twice, or showing a shown window, changes nothing.
     window.bringBack();
