@@ -19,6 +19,19 @@ endif()
 # The fuzzing build (clang, which insists on identical macro sets) compiles without them.
 option(QANTREL_PCH "Precompile JUCE's headers for our own targets" ON)
 
+# GCC's precompiled header is named in the compile commands without its folder, which is given
+# by -iquote instead: GCC looks for the .gch beside the header it finds through the search path,
+# while clang reading the same compile commands (editors, clang-tidy, the libc++ check) probes
+# only beside the name as written, finds no .gch it cannot read, and parses the header itself.
+if(QANTREL_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set(CMAKE_CXX_COMPILE_OPTIONS_USE_PCH -include cmake_pch.hxx)
+endif()
+
+# The folder where CMake writes <donor>'s precompiled header.
+function(qantrel_pch_folder donor out)
+    set(${out} "$<TARGET_PROPERTY:${donor},BINARY_DIR>/CMakeFiles/${donor}.dir" PARENT_SCOPE)
+endfunction()
+
 set(QANTREL_PCH_JUCE_HEADERS
     <juce_core/juce_core.h>
     <juce_events/juce_events.h>
@@ -39,6 +52,8 @@ function(qantrel_add_pch_donor name)
     add_library(${name} OBJECT "${anchor}")
     target_link_libraries(${name} PRIVATE ${P_LIBS})
     target_precompile_headers(${name} PRIVATE ${P_HEADERS})
+    qantrel_pch_folder(${name} folder)
+    target_compile_options(${name} PRIVATE "SHELL:-iquote ${folder}")
 endfunction()
 
 # qantrel_use_pch(<donor> <target>...): the targets reuse the donor's precompiled headers.
@@ -48,6 +63,8 @@ function(qantrel_use_pch donor)
     endif()
     foreach(target IN LISTS ARGN)
         target_precompile_headers(${target} REUSE_FROM ${donor})
+        qantrel_pch_folder(${donor} folder)
+        target_compile_options(${target} PRIVATE "SHELL:-iquote ${folder}")
         # A refused header would cost every source its full parse again, quietly: say so loudly.
         target_compile_options(${target} PRIVATE -Werror=invalid-pch)
         # A header precompiled as position-independent code (-fPIC, as for the libraries) is

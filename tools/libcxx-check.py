@@ -29,19 +29,15 @@ for entry in entries:
     checked.add(source)
     words = shlex.split(entry["command"])
     command = ["clang++", "-stdlib=libc++", "-fsyntax-only", "-Wno-unknown-warning-option"]
-    i = 1
-    while i < len(words):
-        word = words[i]
-        i += 1
+    skip = False
+    for word in words[1:]:
+        if skip:
+            skip = False
+            continue
         if word in ("-o", "-MF", "-MT", "-MQ"):
-            i += 1
+            skip = True
             continue
-        # The GCC build's precompiled JUCE header: clang would find GCC's .gch beside the forced
-        # include and refuse it. Every source includes what it needs itself.
-        if word == "-include" and i < len(words) and words[i].endswith("cmake_pch.hxx"):
-            i += 1
-            continue
-        if word in ("-c", "-MD", "-MMD", source) or word.startswith("-Werror") or "invalid-pch" in word:
+        if word in ("-c", "-MD", "-MMD", source) or word.startswith("-Werror"):
             continue
         command.append(word)
     command.append(source)

@@ -57,7 +57,10 @@ void LaunchRelay::listen(int bell)
         }
         else if (fds[0].revents != 0)
         {
-            return; // the doorbell broke: nothing more will ring
+            // The doorbell broke: nothing more will ring, so the message thread looks instead.
+            doorbellBroke = true;
+            triggerAsyncUpdate();
+            return;
         }
     }
 }

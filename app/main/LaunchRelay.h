@@ -2,6 +2,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -28,12 +29,18 @@ public:
 
 private:
     void timerCallback() override { readWaiting(); }
-    void handleAsyncUpdate() override { readWaiting(); }
+    void handleAsyncUpdate() override
+    {
+        if (doorbellBroke && !isTimerRunning())
+            startTimer(250);
+        readWaiting();
+    }
     void listen(int bell);
 
     InstanceRendezvous& rendezvous;
     std::function<bool(const juce::String&)> onLaunch;
     bool stopped = false;
     int wake[2] = { -1, -1 }; // written to end the listener
+    std::atomic<bool> doorbellBroke{ false };
     std::thread listener;
 };

@@ -323,8 +323,6 @@ void VexaView::updateEditor()
 
 void VexaView::commitCentsText(bool onlyWithDigits)
 {
-    if (!centsEditor)
-        return;
     const auto text = centsEditor->getText().replaceCharacter(',', '.');
     if (onlyWithDigits && !text.containsAnyOf("0123456789"))
     {

@@ -15,6 +15,15 @@ void addShort(juce::MidiBuffer& buffer, juce::uint8 status, int data1, int data2
     buffer.addEvent(bytes, 3, position);
 }
 
+/** Gives each copy of `rack` the sound it was saved with, if it carries one. */
+void applySavedSound(Rack& rack)
+{
+    if (rack.stateAfterPrepare.getSize() == 0)
+        return;
+    for (auto& copy : rack.copies)
+        copy->setStateInformation(rack.stateAfterPrepare.getData(), (int) rack.stateAfterPrepare.getSize());
+}
+
 void addWheel(juce::MidiBuffer& buffer, int value, int position) noexcept
 {
     addShort(buffer, 0xe0, value & 0x7f, value >> 7, position);
@@ -100,12 +109,8 @@ void HostEngine::prepareRack(Rack& rack)
                              copy->getTotalNumOutputChannels()});
         rack.latency = std::max(rack.latency, copy->getLatencySamples());
     }
-    if (rack.stateAfterPrepare.getSize() > 0)
-    {
-        for (auto& copy : rack.copies)
-            copy->setStateInformation(rack.stateAfterPrepare.getData(), (int) rack.stateAfterPrepare.getSize());
-        rack.stateAfterPrepare.reset();
-    }
+    applySavedSound(rack);
+    rack.stateAfterPrepare.reset();
     if (rack.scratchChannels != channels || rack.scratchSamples != blockSize)
     {
         rack.scratch.setSize(channels, blockSize);
@@ -146,9 +151,7 @@ void HostEngine::handOver(std::unique_ptr<Rack> rack)
     else
     {
         // Until it is prepared the rack's sound is read from its copies (saved, rebuilt).
-        for (auto& copy : rack->copies)
-            if (rack->stateAfterPrepare.getSize() > 0)
-                copy->setStateInformation(rack->stateAfterPrepare.getData(), (int) rack->stateAfterPrepare.getSize());
+        applySavedSound(*rack);
         rack->latency = rack->largestCopyLatency();
     }
     racks.push_back(std::move(rack));

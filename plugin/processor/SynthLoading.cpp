@@ -22,15 +22,21 @@ juce::String shownName(const juce::AudioPluginFormat& format)
     return format.getName() == "AudioUnit" ? juce::String("AU") : format.getName();
 }
 
-// The LV2 identifiers declared by the bundles in `folders` (an LV2 world lists every bundle of
-// the system's folders too).
-bool declaredIn(const juce::FileSearchPath& folders, const juce::String& uri)
+// The LV2 descriptions of the bundles in `folders` (an LV2 world lists every bundle of the
+// system's folders too), read once for a whole scan.
+juce::StringArray descriptionsIn(const juce::FileSearchPath& folders)
 {
+    juce::StringArray texts;
     for (int i = 0; i < folders.getNumPaths(); ++i)
         for (const auto& ttl : folders[i].findChildFiles(juce::File::findFiles, true, "*.ttl"))
-            if (ttl.loadFileAsString().contains("<" + uri + ">"))
-                return true;
-    return false;
+            texts.add(ttl.loadFileAsString());
+    return texts;
+}
+
+bool declaredIn(const juce::StringArray& descriptions, const juce::String& uri)
+{
+    const auto named = "<" + uri + ">";
+    return std::any_of(descriptions.begin(), descriptions.end(), [&](const auto& text) { return text.contains(named); });
 }
 } // namespace
 
@@ -160,10 +166,11 @@ juce::StringArray VexaHostProcessor::scanCandidates(juce::AudioPluginFormat& for
 
     // JUCE's LV2 world knows every bundle of the system's folders whatever it was asked.
     const auto only = scanning.onlyFolders.has_value() ? scanning.onlyFolders : lv2PathFolders();
+    const auto descriptions = only.has_value() ? descriptionsIn(*only) : juce::StringArray();
     juce::StringArray instruments;
     for (const auto& identifier : candidates)
     {
-        if (only.has_value() && !declaredIn(*only, identifier))
+        if (only.has_value() && !declaredIn(descriptions, identifier))
             continue;
         juce::OwnedArray<juce::PluginDescription> found;
         format.findAllTypesForFile(found, identifier);
