@@ -147,14 +147,24 @@ void VexaLookAndFeel::drawToggleButton(juce::Graphics& g, juce::ToggleButton& bu
 void VexaLookAndFeel::fillTextEditorBackground(juce::Graphics& g, int width, int height,
                                                juce::TextEditor&)
 {
-    g.setColour(vp::well);
-    g.fillRoundedRectangle(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), 8.0f);
+    paintFieldBackground(g, width, height);
 }
 
 void VexaLookAndFeel::drawTextEditorOutline(juce::Graphics& g, int width, int height,
                                             juce::TextEditor& editor)
 {
-    g.setColour(editor.hasKeyboardFocus(true) ? vp::accent : vp::line);
+    paintFieldOutline(g, width, height, editor.hasKeyboardFocus(true));
+}
+
+void VexaLookAndFeel::paintFieldBackground(juce::Graphics& g, int width, int height)
+{
+    g.setColour(vp::well);
+    g.fillRoundedRectangle(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), 8.0f);
+}
+
+void VexaLookAndFeel::paintFieldOutline(juce::Graphics& g, int width, int height, bool focused)
+{
+    g.setColour(focused ? vp::accent : vp::line);
     g.drawRoundedRectangle(0.5f, 0.5f, static_cast<float>(width) - 1.0f,
                            static_cast<float>(height) - 1.0f, 8.0f, 1.0f);
 }

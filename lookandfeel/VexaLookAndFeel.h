@@ -32,6 +32,9 @@ public:
     void fillTextEditorBackground(juce::Graphics&, int width, int height,
                                   juce::TextEditor&) override;
     void drawTextEditorOutline(juce::Graphics&, int width, int height, juce::TextEditor&) override;
+    /** A text field's well and outline, for fields that paint themselves between edits. */
+    static void paintFieldBackground(juce::Graphics&, int width, int height);
+    static void paintFieldOutline(juce::Graphics&, int width, int height, bool focused);
 
     void drawPopupMenuBackground(juce::Graphics&, int width, int height) override;
     void drawPopupMenuItem(juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TextField.h"
 #include "XEventDrain.h"
 #include "core/MakamTable.h"
 #include "core/TuningTable.h"
@@ -232,7 +233,8 @@ public:
     /** While shown, the tooltip window watches the pointer on a timer of its own; off screen
         it does not exist. */
     bool hasTooltipWindow() const { return tooltipWindow.has_value(); }
-    bool hasTextFields() const { return centsEditor.has_value() || presetNameEditor.has_value(); }
+    /** Whether a text field is an editor now (only while it is being edited). */
+    bool isEditingText() const { return centsField.isEditing() || presetNameField.isEditing(); }
 
     // ---- painting, by area ----
     void paintScene(juce::Graphics& g);
@@ -284,9 +286,8 @@ public:
     juce::TextButton octaveDownButton, octaveUpButton, stepDownButton, stepUpButton;
     juce::TextButton resetButton, loadButton, exportButton, saveButton;
     juce::ToggleButton allOctavesToggle;
-    /** None while the window is off screen: a juce::TextEditor keeps a global mouse listener,
-        and with it a pointer query ten times a second, for as long as it exists. */
-    std::optional<juce::TextEditor> centsEditor, presetNameEditor;
+    /** Editors only while they are edited (see TextField). */
+    TextField centsField, presetNameField;
     juce::ComboBox inputBox;
     /** Only while the pointer is over the window (never while it is off screen): JUCE's
         tooltip window polls the pointer for as long as it exists. */
@@ -367,10 +368,10 @@ private:
     void refillInputs(const juce::String& selectedId);
     void commitCentsText(bool onlyWithDigits);
     void connectControls();
-    /** Makes the two text fields and connects them (at start and on returning to the screen). */
+    /** Sets up the two text fields and connects them. */
     void makeTextFields();
-    /** Stores or drops what is being typed, as a lost focus would, and lets both fields go. */
-    void dropTextFields();
+    /** Stores or drops what is being typed, as a lost focus would, and ends both edits. */
+    void endTextEditing();
     void finishPresetNaming(bool save);
     void paintBackground(juce::Graphics& g);
     void paintDropOverlay(juce::Graphics& g);

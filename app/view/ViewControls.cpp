@@ -50,12 +50,10 @@ void VexaView::connectControls()
 
 bool VexaView::commitTypedCents(bool onlyWithDigits)
 {
-    if (!centsEditor)
-        return false;
-    if (!centsTyped && centsEditor->getText() == centsShown)
+    if (!centsTyped && centsField.getText() == centsShown)
         return false;
     const int key = centsTypedKey >= 0 ? centsTypedKey : selectedKey;
-    centsShown = centsEditor->getText();
+    centsShown = centsField.getText();
     centsTyped = false;
     centsTypedKey = -1;
     const int keep = selectedKey;

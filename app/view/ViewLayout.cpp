@@ -87,8 +87,7 @@ void VexaView::resized()
         place(exportButton);
         place(loadButton);
         presetNameArea = { loadButton.getX(), tabRow.getY(), std::max(0, bx + bw - loadButton.getX()), tabRow.getHeight() };
-        if (presetNameEditor)
-            presetNameEditor->setBounds(presetNameArea);
+        presetNameField.setBounds(presetNameArea);
     }
 
     // Tonic squares.
@@ -126,8 +125,7 @@ void VexaView::resized()
         takeTop(inner, 8);
         const auto centsRow = takeTop(inner, 32);
         centsFieldArea = centsRow.withWidth(std::max(0, iw - 42));
-        if (centsEditor)
-            centsEditor->setBounds(centsFieldArea);
+        centsField.setBounds(centsFieldArea);
         takeTop(inner, 8);
         const auto toggleRow = takeTop(inner, 28);
         const int cw = std::min(iw, textWidth(vp::font(13.0f, vp::Weight::medium), resetButton.getButtonText()) + 24);

@@ -304,12 +304,12 @@ void VexaView::changed(bool tuning)
 
 void VexaView::updateEditor()
 {
-    if (centsEditor && !centsEditor->hasKeyboardFocus(true))
+    if (!centsField.hasKeyboardFocus(true))
     {
         auto text = juce::String(playedOffset(selectedKey), 2);
         if (language == "tr")
             text = text.replaceCharacter('.', ',');
-        centsEditor->setText(text, juce::dontSendNotification);
+        centsField.setText(text, juce::dontSendNotification);
         centsShown = text;
     }
     const auto unit = t(arabic() ? "quarter" : "comma");
@@ -323,7 +323,7 @@ void VexaView::updateEditor()
 
 void VexaView::commitCentsText(bool onlyWithDigits)
 {
-    const auto text = centsEditor->getText().replaceCharacter(',', '.');
+    const auto text = centsField.getText().replaceCharacter(',', '.');
     if (onlyWithDigits && !text.containsAnyOf("0123456789"))
     {
         updateEditor();

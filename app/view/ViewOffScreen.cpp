@@ -5,7 +5,7 @@ void VexaView::leaveScreen()
 {
     if (offScreen)
         return;
-    dropTextFields();
+    endTextEditing();
     // An edit made just before closing is not left waiting for a timer that no longer runs.
     flushPending();
     offScreen = true;
@@ -22,7 +22,6 @@ void VexaView::returnToScreen()
     if (!offScreen)
         return;
     offScreen = false;
-    makeTextFields();
     updateEditor();
     // The timer also finishes anything that started while the window was away (a late "ready",
     // a file dialog's result); frames run until everything is at rest and then let go again.

@@ -76,8 +76,7 @@ void VexaView::applyLanguage()
     resetButton.setTooltip(t("resetTip"));
     allOctavesToggle.setButtonText(t("allOct"));
     allOctavesToggle.setTooltip(t("allOctTip"));
-    if (centsEditor)
-        centsEditor->setTooltip(t("centsTip"));
+    centsField.setTooltip(t("centsTip"));
     inputBox.setTooltip(t("midiTip"));
     vp::trackPointerHover(inputBox);
     inputBox.setTextWhenNothingSelected(t("searching"));
@@ -87,8 +86,7 @@ void VexaView::applyLanguage()
     exportButton.setTooltip(t("exportTip"));
     saveButton.setButtonText(t("savePreset"));
     saveButton.setTooltip(t("saveTip"));
-    if (presetNameEditor)
-        presetNameEditor->setTextToShowWhenEmpty(t("presetName"), vp::faint);
+    presetNameField.setTextToShowWhenEmpty(t("presetName"), vp::faint);
 
     const int selected = inputBox.getSelectedItemIndex();
     const auto keep = selected >= 0 && selected < inputIds.size() ? inputIds[selected]
@@ -103,23 +101,21 @@ void VexaView::applyLanguage()
 
 void VexaView::startPresetNaming()
 {
-    if (!presetNameEditor)
-        return;
-    presetNameEditor->setText(source.kind == 2 ? source.presetName : tuningName(),
+    presetNameField.setText(source.kind == 2 ? source.presetName : tuningName(),
                              juce::dontSendNotification);
     for (auto* b : { &loadButton, &exportButton, &saveButton })
         b->setVisible(false);
-    presetNameEditor->setVisible(true);
-    presetNameEditor->grabKeyboardFocus();
-    presetNameEditor->selectAll();
+    presetNameField.setVisible(true);
+    presetNameField.grabKeyboardFocus();
+    presetNameField.selectAll();
 }
 
 void VexaView::finishPresetNaming(bool save)
 {
-    if (!presetNameEditor || !presetNameEditor->isVisible())
+    if (!presetNameField.isVisible())
         return;
-    const auto name = presetNameEditor->getText();
-    presetNameEditor->setVisible(false);
+    const auto name = presetNameField.getText();
+    presetNameField.setVisible(false);
     for (auto* b : { &loadButton, &exportButton, &saveButton })
         b->setVisible(true);
     grabKeyboardFocus();

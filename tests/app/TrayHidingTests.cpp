@@ -19,7 +19,7 @@ namespace
 /** The application's window with a peer of its own instead of a native one. */
 struct OffscreenMainWindow : MainWindow
 {
-    explicit OffscreenMainWindow(Engine& engine) : MainWindow(engine, false) {}
+    explicit OffscreenMainWindow(Engine& e) : MainWindow(e, false) {}
     juce::ComponentPeer* createNewPeer(int style, void*) override { return new qtest::OffscreenPeer(*this, style); }
     qtest::OffscreenPeer* peer() const { return dynamic_cast<qtest::OffscreenPeer*>(getPeer()); }
 };
@@ -76,7 +76,7 @@ void expectStill(VexaView& view, const char* after)
     EXPECT_FALSE(view.isTimerRunning()) << after;
     EXPECT_FALSE(view.displayTickAttached()) << after;
     EXPECT_FALSE(view.hasTooltipWindow()) << after;
-    EXPECT_FALSE(view.hasTextFields()) << after << ": a text field polls the pointer while it exists";
+    EXPECT_FALSE(view.isEditingText()) << after << ": a text editor polls the pointer while it exists";
 }
 } // namespace
 
@@ -119,7 +119,6 @@ TEST(TrayHiding, ClosedWindowLeavesTheDesktopAndNothingOfTheViewRunsUntilItComes
     ASSERT_TRUE(view.displayTickAttached());
     ASSERT_EQ(window.peer()->refreshListeners(), 2) << "the view's motion and the Engine's tick";
     ASSERT_TRUE(view.hasTooltipWindow());
-    ASSERT_TRUE(view.hasTextFields());
 
     window.closeButtonPressed();
     EXPECT_FALSE(window.isOnDesktop());
@@ -165,10 +164,10 @@ TEST(TrayHiding, ClosedWindowLeavesTheDesktopAndNothingOfTheViewRunsUntilItComes
     EXPECT_FALSE(view.hasTooltipWindow()) << "not before the pointer comes in";
     pointerEvent(view, view.resetButton, true);
     EXPECT_TRUE(view.hasTooltipWindow());
-    ASSERT_TRUE(view.hasTextFields());
-    EXPECT_TRUE(view.centsEditor->isShowing());
-    EXPECT_EQ(view.centsEditor->getBounds(), view.centsFieldArea);
-    EXPECT_FALSE(view.centsEditor->getText().isEmpty()) << "the field shows the selected key again";
+    EXPECT_FALSE(view.isEditingText()) << "the fields are editors only while they are edited";
+    EXPECT_TRUE(view.centsField.isShowing());
+    EXPECT_EQ(view.centsField.getBounds(), view.centsFieldArea);
+    EXPECT_FALSE(view.centsField.getText().isEmpty()) << "the field shows the selected key again";
     EXPECT_EQ(rig.engine->tickHz(), Engine::kTickHz);
     EXPECT_TRUE(view.isTimerRunning());
     EXPECT_EQ(window.peer()->refreshListeners(), 2);

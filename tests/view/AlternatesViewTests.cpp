@@ -77,7 +77,7 @@ TEST(AlternatesView, FlipsFromTheEngineAreShownAndMarksAskForThem)
     EXPECT_NEAR(v.playedOffset(64), commas(18, 4), 1e-9);
     EXPECT_NEAR(v.playedOffset(88), commas(18, 4), 1e-9);
     EXPECT_NEAR(v.offsets[64], commas(17, 4), 1e-9) << "the table itself keeps the degree";
-    EXPECT_EQ(v.centsEditor->getText(), juce::String(commas(18, 4), 2));
+    EXPECT_EQ(v.centsField.getText(), juce::String(commas(18, 4), 2));
 
     // The step buttons step from what is played; the flip stays on top of the edit.
     v.stepUpButton.triggerClick();

@@ -12,10 +12,10 @@ void focusField(WindowedView& w)
     // for that may still be on their way and hand the focus back to the view: click again then,
     // as a user would, until the field keeps it.
     qtest::runUntil([&w] {
-        w.click(*w.view->centsEditor);
-        return w.view->centsEditor->hasKeyboardFocus(false);
+        w.click(w.view->centsField);
+        return w.view->centsField.hasKeyboardFocus(true);
     });
-    ASSERT_TRUE(w.view->centsEditor->hasKeyboardFocus(false)) << "the field must take the focus on this display";
+    ASSERT_TRUE(w.view->centsField.hasKeyboardFocus(true)) << "the field must take the focus on this display";
 }
 } // namespace
 
@@ -24,13 +24,16 @@ TEST(CentsField, ReturnStoresExactlyWhatWasTypedOnce)
     WindowedView w;
     auto& v = *w.view;
     ASSERT_EQ(v.selectedKey, 64);
+    EXPECT_FALSE(v.isEditingText()) << "an editor (and its pointer poll) only while editing";
     focusField(w);
+    EXPECT_TRUE(v.centsField.isEditing());
     w.type("12.345");
     w.key(juce::KeyPress(juce::KeyPress::returnKey));
     w.settle();
     EXPECT_EQ(at(v, 64), 12.345) << "not the two-decimal text written back after Return";
     EXPECT_TRUE(v.hasKeyboardFocus(false)) << "the focus goes back to the view";
-    EXPECT_EQ(v.centsEditor->getText(), "12.35");
+    EXPECT_FALSE(v.isEditingText()) << "the editor went with the focus";
+    EXPECT_EQ(v.centsField.getText(), "12.35");
     EXPECT_EQ(w.count("setTuning"), 1);
     EXPECT_EQ(w.count("saveState"), 1) << w.types();
     const auto* sentOffsets = w.last("setTuning")["offsets"].getArray();
@@ -59,7 +62,7 @@ TEST(CentsField, EscapeStoresNothing)
     EXPECT_EQ(v.offsets, before) << "not even the two-decimal -15.09, in any octave";
     EXPECT_EQ(w.count("setTuning"), 0);
     EXPECT_EQ(w.count("saveState"), 0);
-    EXPECT_EQ(v.centsEditor->getText(), juce::String::fromUTF8("-15.09"));
+    EXPECT_EQ(v.centsField.getText(), juce::String::fromUTF8("-15.09"));
     EXPECT_TRUE(v.hasKeyboardFocus(false));
 
     // Focus in and out again without typing stores nothing either.
@@ -96,7 +99,7 @@ TEST(CentsField, FocusLostWithoutDigitsRestoresTheField)
     w.click(v.keyboardArea.toFloat().getTopLeft().translated(-10.0f, -2.0f)); // nothing there
     w.settle();
     EXPECT_EQ(v.offsets, before);
-    EXPECT_EQ(v.centsEditor->getText(), juce::String::fromUTF8("-15.09"));
+    EXPECT_EQ(v.centsField.getText(), juce::String::fromUTF8("-15.09"));
     EXPECT_EQ(w.count("setTuning"), 0);
 }
 

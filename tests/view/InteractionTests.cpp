@@ -236,13 +236,15 @@ TEST(Interaction, NamingAPreset)
     const auto files = [&] { return folder.dir.getNumberOfChildFiles(juce::File::findFiles, "*.json"); };
 
     w.click(v.saveButton);
-    ASSERT_TRUE(v.presetNameEditor->isVisible());
+    ASSERT_TRUE(v.presetNameField.isVisible());
     EXPECT_FALSE(v.saveButton.isVisible());
-    EXPECT_EQ(v.presetNameEditor->getText(), v.tuningName());
-    EXPECT_TRUE(v.presetNameEditor->hasKeyboardFocus(false));
+    EXPECT_EQ(v.presetNameField.getText(), v.tuningName());
+    EXPECT_TRUE(v.presetNameField.hasKeyboardFocus(true));
+    EXPECT_TRUE(v.presetNameField.isEditing());
     w.key(juce::KeyPress(juce::KeyPress::escapeKey));
     w.pump();
-    EXPECT_FALSE(v.presetNameEditor->isVisible());
+    EXPECT_FALSE(v.presetNameField.isVisible());
+    EXPECT_FALSE(v.isEditingText());
     EXPECT_TRUE(v.saveButton.isVisible() && v.loadButton.isVisible() && v.exportButton.isVisible());
     EXPECT_EQ(files(), 0) << "Escape saves nothing";
 
@@ -250,7 +252,7 @@ TEST(Interaction, NamingAPreset)
     w.type("Evening");
     w.click(v.keyboardArea.toFloat().getTopLeft().translated(-10.0f, -2.0f)); // elsewhere
     w.pump();
-    EXPECT_FALSE(v.presetNameEditor->isVisible());
+    EXPECT_FALSE(v.presetNameField.isVisible());
     EXPECT_TRUE(v.saveButton.isVisible());
     EXPECT_EQ(files(), 0) << "a click elsewhere cancels";
 
@@ -258,7 +260,7 @@ TEST(Interaction, NamingAPreset)
     w.type("Evening");
     w.key(juce::KeyPress(juce::KeyPress::returnKey));
     w.pump();
-    EXPECT_FALSE(v.presetNameEditor->isVisible());
+    EXPECT_FALSE(v.presetNameField.isVisible());
     EXPECT_TRUE(v.saveButton.isVisible());
     EXPECT_EQ(files(), 1);
     EXPECT_TRUE(folder.dir.getChildFile("Evening.json").existsAsFile());

@@ -24,8 +24,8 @@ std::vector<std::pair<const char*, IR>> everyRect(const VexaView& v)
         out.emplace_back("kararRects", r);
     for (const juce::Component* c : std::initializer_list<const juce::Component*>{
              &v.octaveDownButton, &v.octaveUpButton, &v.stepDownButton, &v.stepUpButton, &v.resetButton,
-             &v.loadButton, &v.exportButton, &v.saveButton, &v.allOctavesToggle, &*v.centsEditor,
-             &*v.presetNameEditor, &v.inputBox })
+             &v.loadButton, &v.exportButton, &v.saveButton, &v.allOctavesToggle, &v.centsField,
+             &v.presetNameField, &v.inputBox })
         out.emplace_back("child", c->getBounds());
     return out;
 }
@@ -84,7 +84,7 @@ TEST(ViewLayout, RectanglesForEachWindowSize)
         EXPECT_EQ(v.octaveUpButton.getBounds(), c.octaveUp);
         EXPECT_EQ(v.stepDownButton.getBounds(), c.stepDown);
         EXPECT_EQ(v.stepUpButton.getBounds(), c.stepUp);
-        EXPECT_EQ(v.centsEditor->getBounds(), c.cents);
+        EXPECT_EQ(v.centsField.getBounds(), c.cents);
         EXPECT_EQ(v.inputBox.getWidth(), c.inputWidth);
         EXPECT_EQ(v.inputBox.getBounds().getY(), c.status.getY() + 11);
 
@@ -99,7 +99,7 @@ TEST(ViewLayout, RectanglesForEachWindowSize)
         EXPECT_EQ(v.saveButton.getRight(), c.header.getRight() + 8);
         EXPECT_EQ(v.exportButton.getRight(), v.saveButton.getX() - 2);
         EXPECT_EQ(v.loadButton.getRight(), v.exportButton.getX() - 2);
-        EXPECT_EQ(v.presetNameEditor->getBounds(),
+        EXPECT_EQ(v.presetNameField.getBounds(),
                   IR(v.loadButton.getX(), 52, c.header.getRight() - v.loadButton.getX(), 28));
         // Reset overhangs the panel's inner edge by 8 px; the switch takes the rest less 8.
         const int innerRight = c.editor.getRight() - 18;
@@ -171,7 +171,7 @@ TEST(ViewLayout, EveryControlKeepsItsHeightAtTheMinimumSize)
         const Control controls[] = {
             { "octave down", &v.octaveDownButton, 28 }, { "octave up", &v.octaveUpButton, 28 },
             { "step down", &v.stepDownButton, 32 },     { "step up", &v.stepUpButton, 32 },
-            { "cents", &*v.centsEditor, 32 },            { "all octaves", &v.allOctavesToggle, 28 },
+            { "cents", &v.centsField, 32 },            { "all octaves", &v.allOctavesToggle, 28 },
             { "reset", &v.resetButton, 28 },            { "load", &v.loadButton, 28 },
             { "export", &v.exportButton, 28 },          { "save", &v.saveButton, 28 },
             { "input", &v.inputBox, 28 },

@@ -121,7 +121,7 @@ TEST(ViewModel, OffsetEditsClampAndIgnoreNonFinite)
     EXPECT_EQ(at(v, 64), -4800.0);
     v.setOffset(INFINITY);
     EXPECT_EQ(at(v, 64), -4800.0);
-    EXPECT_EQ(v.centsEditor->getText(), "-4800.00");
+    EXPECT_EQ(v.centsField.getText(), "-4800.00");
 }
 
 TEST(ViewModel, StepButtonsUseTheSourceUnit)
@@ -213,18 +213,18 @@ TEST(ViewModel, CentsEditorAcceptsDecimalCommaAndDiscardsJunk)
     };
     for (const auto& c : cases)
     {
-        v.centsEditor->setText(c.typed, juce::dontSendNotification);
+        v.centsField.setText(c.typed, juce::dontSendNotification);
         if (c.viaReturn)
-            v.centsEditor->onReturnKey();
+            v.centsField.onReturnKey();
         else
-            v.centsEditor->onFocusLost();
+            v.centsField.onFocusLost();
         EXPECT_DOUBLE_EQ(at(v, 64), c.expected) << c.typed;
     }
-    v.centsEditor->setText("-", juce::dontSendNotification);
-    v.centsEditor->onFocusLost();
-    EXPECT_EQ(v.centsEditor->getText(), "7.25");
+    v.centsField.setText("-", juce::dontSendNotification);
+    v.centsField.onFocusLost();
+    EXPECT_EQ(v.centsField.getText(), "7.25");
     v.setLanguage("tr");
-    EXPECT_EQ(v.centsEditor->getText(), "7,25");
+    EXPECT_EQ(v.centsField.getText(), "7,25");
 }
 
 TEST(ViewModel, NotesFromTheScreenAndFromTheEngine)
@@ -284,7 +284,7 @@ TEST(ViewModel, ATuningWaitingForItsDelayGoesOutBeforeTheNote)
     const std::vector<juce::String> tuningFirst = { "setTuning", "noteOn" };
 
     r.sent.clear();
-    v.centsEditor->setText("12.5", juce::dontSendNotification);
+    v.centsField.setText("12.5", juce::dontSendNotification);
     const auto key = v.keyRect(7).getCentre(); // G, not the key being edited
     v.mouseDown(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), key, {}, 1.0f, 0, 0, 0, 0, &v,
                                  &v, juce::Time::getCurrentTime(), key, juce::Time::getCurrentTime(), 1, false));

@@ -160,7 +160,7 @@ TEST(ViewPixels, DropOverlayDrawsADashedFrameOverEverything)
     EXPECT_GT(transitions, 80);
     EXPECT_LT(image.getPixelAt(10, 10).getRed(), 0x30) << "nothing outside the frame";
     // The child widgets are covered too: the cents field is dimmed like the rest.
-    const auto field = s.v.centsEditor->getBounds();
+    const auto field = s.v.centsField.getBounds();
     EXPECT_LT(brightPixels(image, field, 0x90), 3);
 }
 
