@@ -94,7 +94,8 @@ public:
         (never both); allocates only when the note queue outgrows its reserve. */
     void handleIncomingMidiMessage(juce::MidiInput* source, const juce::MidiMessage& message) override;
 
-    /** 30 Hz on the message thread: "note" records, MTS-ESP take-over and client polling. */
+    /** 30 Hz on the message thread: "note" records, MTS-ESP take-over and client polling, and
+        about once a second a look at the device list where the system gives no notice. */
     void timerCallback() override;
     static constexpr int kTickHz = 30;
     /** The tick while the window is closed to the menu-bar icon: nobody watches the notes then,
@@ -218,6 +219,8 @@ private:
     std::function<double()> clockMs;
     bool ridesOnDisplay = false;
     double lastDisplayTickMs = -1.0e9;
+    double lastDevicePollMs = -1.0e9;
+    static constexpr double kDevicePollMs = 1000.0;
 
     mutable std::mutex noteLock;
     vexa::TuningTable liveTable;

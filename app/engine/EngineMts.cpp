@@ -163,6 +163,14 @@ void Engine::timerCallback()
     deliverNotes();
     deliverLatch();
 
+    // The hidden tick is itself once a second; a tenth of it is allowed for the timer's jitter.
+    const double now = clockMs();
+    if (deviceWatch && now - lastDevicePollMs >= kDevicePollMs * 0.9)
+    {
+        lastDevicePollMs = now;
+        deviceWatch->poll();
+    }
+
     // Another master has gone: take over and publish what the view last sent.
     if (mtsState == "other-master" && vexa::mts::MTS_CanRegisterMaster() && vexa::mts::MTS_RegisterMaster())
     {

@@ -47,9 +47,9 @@ private:
     juce::MidiDeviceListConnection connection;
 };
 #else
-// Older JUCE has no device-change notice: compare the device lists about once a second on the
-// message thread and report any difference.
-class JuceDeviceWatch final : public MidiDeviceWatch, private juce::Timer
+// Older JUCE has no device-change notice: the owner's tick asks about once a second, on the
+// message thread, and any difference in the device lists is reported.
+class JuceDeviceWatch final : public MidiDeviceWatch
 {
 public:
     explicit JuceDeviceWatch(std::function<void()> onChange)
@@ -57,13 +57,9 @@ public:
         , inputs(juce::MidiInput::getAvailableDevices())
         , outputs(juce::MidiOutput::getAvailableDevices())
     {
-        startTimer(1000);
     }
 
-    ~JuceDeviceWatch() override { stopTimer(); }
-
-private:
-    void timerCallback() override
+    void poll() override
     {
         auto nowInputs = juce::MidiInput::getAvailableDevices();
         auto nowOutputs = juce::MidiOutput::getAvailableDevices();
@@ -74,6 +70,7 @@ private:
         handler();
     }
 
+private:
     std::function<void()> handler;
     juce::Array<juce::MidiDeviceInfo> inputs;
     juce::Array<juce::MidiDeviceInfo> outputs;

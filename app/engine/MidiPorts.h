@@ -40,6 +40,10 @@ class MidiDeviceWatch
 {
 public:
     virtual ~MidiDeviceWatch() = default;
+    /** Where the system sends no notice of its own, compares the device lists now and reports
+        a change; elsewhere nothing. Its owner calls it about once a second, from a tick it
+        already has, so that watching costs no wake-up of its own. Message thread. */
+    virtual void poll() {}
 };
 
 class MidiPorts

@@ -119,6 +119,29 @@ TEST_F(Inputs, UnplugAndReplugAreFollowedWithFreshRecords)
     EXPECT_EQ(sent(), (Strings{"E1 00 40", "91 3C 64"}));
 }
 
+TEST_F(Inputs, TheDevicesAreLookedAtAboutOnceASecondFromTheTick)
+{
+    // Where the system gives no device notice, the Engine's own tick asks, so watching costs
+    // no timer of its own: about once a second shown (30 ticks), and on every tick of the
+    // hidden one-a-second tick even when the timer fires a little early.
+    startOn("*");
+    const auto pollsDuring = [&](int ticks, double stepMs) {
+        const int before = midi.devicePolls();
+        for (int i = 0; i < ticks; ++i)
+        {
+            advance(stepMs);
+            engine->timerCallback();
+        }
+        return midi.devicePolls() - before;
+    };
+    pollsDuring(1, 1000.0);
+    const int shown = pollsDuring(300, 1000.0 / Engine::kTickHz);
+    EXPECT_GE(shown, 10);
+    EXPECT_LE(shown, 12);
+    EXPECT_EQ(pollsDuring(10, 960.0), 10);
+    EXPECT_EQ(pollsDuring(10, 1040.0), 10);
+}
+
 TEST_F(Inputs, AStoredDeviceOpensWhenItComesBack)
 {
     startOn("pads");

@@ -35,6 +35,7 @@ struct ScriptedMidiPorts::Hub : std::enable_shared_from_this<Hub>
     std::vector<std::shared_ptr<InputState>> inputs;
     std::map<int, std::function<void()>> watchers;
     int nextWatcher = 0;
+    int polls = 0;
 
     void notifyLater()
     {
@@ -153,6 +154,12 @@ public:
         hub->watchers.erase(id);
     }
 
+    void poll() override
+    {
+        std::lock_guard lock(hub->deviceLock);
+        ++hub->polls;
+    }
+
 private:
     std::shared_ptr<Hub> hub;
     int id;
@@ -208,6 +215,12 @@ private:
 } // namespace
 
 ScriptedMidiPorts::ScriptedMidiPorts() : hub(std::make_shared<Hub>()) {}
+
+int ScriptedMidiPorts::devicePolls() const
+{
+    std::lock_guard lock(hub->deviceLock);
+    return hub->polls;
+}
 
 ScriptedMidiPorts::~ScriptedMidiPorts() = default;
 

@@ -52,6 +52,8 @@ public:
     bool play(const juce::String& identifier, const juce::MidiMessage& message);
     /** Number of live device-change subscriptions. */
     int watcherCount() const;
+    /** How often a subscription was asked to look at the devices (MidiDeviceWatch::poll). */
+    int devicePolls() const;
 
     struct Hub;
 
