@@ -42,4 +42,7 @@ echo "setup: installing ${missing[*]}"
 sudo_cmd=()
 [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
 "${sudo_cmd[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
+# Only what the list names and what it depends on: the recommended extras (a GUI for QEMU and its
+# network block drivers, Qt for FluidSynth's front end, Ghostscript, kernel firmware) take
+# minutes to fetch and unpack and no test uses them.
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
