@@ -18,8 +18,8 @@ packages=(
     xdotool tesseract-ocr
     # plug-in checks; a real third-party LV2 instrument for the hosting tests
     lilv-utils synthv1-lv2
-    # the real-MIDI end-to-end test: a small VM with the ALSA sequencer
-    linux-image-amd64 qemu-system-x86 alsa-utils busybox-static
+    # the real-MIDI end-to-end test: a small VM with the ALSA sequencer (its kernel: see below)
+    qemu-system-x86 alsa-utils busybox-static kmod
     # a real synthesiser that takes the MIDI Tuning Standard, and its General MIDI sound font
     fluidsynth libfluidsynth-dev fluid-soundfont-gm
     # sanitizer runtimes for clang builds
@@ -33,16 +33,46 @@ for p in "${packages[@]}"; do
     fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-    echo "setup: all packages present"
-    exit 0
-fi
-
-echo "setup: installing ${missing[*]}"
 sudo_cmd=()
 [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-"${sudo_cmd[@]}" apt-get update -qq
-# Only what the list names and what it depends on: the recommended extras (a GUI for QEMU and its
-# network block drivers, Qt for FluidSynth's front end, Ghostscript, kernel firmware) take
-# minutes to fetch and unpack and no test uses them.
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+if [ ${#missing[@]} -eq 0 ]; then
+    echo "setup: all packages present"
+else
+    echo "setup: installing ${missing[*]}"
+    "${sudo_cmd[@]}" apt-get update -qq
+    # Only what the list names and what it depends on: the recommended extras (a GUI for QEMU
+    # and its network block drivers, Qt for FluidSynth's front end, Ghostscript, kernel firmware)
+    # take minutes to fetch and unpack and no test uses them.
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The end-to-end VM boots Debian's standard kernel (linux-image-amd64: it has the ALSA sequencer's
+# modules). It is unpacked into a cache folder rather than installed: installing it would also
+# build an initramfs for booting this machine, over a minute that no test uses (the VM has an
+# initramfs of its own, tests/e2e/make-initramfs.sh). The same folder is where the tests look.
+vm_kernel="${QANTREL_VM_KERNEL:-${XDG_CACHE_HOME:-$HOME/.cache}/qantrel/vm-kernel}"
+if ls "$vm_kernel"/boot/vmlinuz-* > /dev/null 2>&1; then
+    exit 0
+fi
+kernel_package() {
+    apt-cache depends linux-image-amd64 2>/dev/null \
+        | sed -n 's/^ *Depends: \(linux-image-[0-9][^ ]*\)$/\1/p' | head -n 1
+}
+package=$(kernel_package)
+if [ -z "$package" ]; then
+    "${sudo_cmd[@]}" apt-get update -qq
+    package=$(kernel_package)
+fi
+[ -n "$package" ] || { echo "setup: Debian's package lists name no kernel (linux-image-amd64)" >&2; exit 1; }
+echo "setup: unpacking $package for the end-to-end VM into $vm_kernel"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+(cd "$scratch" && apt-get download -qq "$package" 2>/dev/null) \
+    || { "${sudo_cmd[@]}" apt-get update -qq && (cd "$scratch" && apt-get download -qq "$package" 2>/dev/null); }
+dpkg-deb -x "$scratch"/*.deb "$scratch/root"
+kernel=$(ls "$scratch"/root/boot/vmlinuz-* | head -n 1)
+/sbin/depmod -b "$scratch/root" "${kernel##*/vmlinuz-}"
+mkdir -p "$(dirname "$vm_kernel")"
+rm -rf "$vm_kernel"
+mv "$scratch/root" "$vm_kernel"

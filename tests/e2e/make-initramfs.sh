@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the small initramfs of the MIDI end-to-end VM: static busybox, the virtio and 9p modules
-# of the installed kernel (with their dependencies) and our init. Everything else the VM runs
+# of the kernel (with their dependencies) and our init. Everything else the VM runs
 # comes from this machine's own root file system, shared read-only.
 # Usage: make-initramfs.sh <output.cpio> ; prints the kernel version it was built for.
 set -euo pipefail
@@ -8,10 +8,14 @@ set -euo pipefail
 out=${1:?usage: make-initramfs.sh <output.cpio>}
 here=$(cd "$(dirname "$0")" && pwd)
 
-kernel=$(ls /boot/vmlinuz-* 2>/dev/null | sort -V | tail -n 1)
-[ -n "$kernel" ] || { echo "make-initramfs: no /boot/vmlinuz-* (package linux-image-amd64)" >&2; exit 1; }
-kver=${kernel#/boot/vmlinuz-}
-moddir=/lib/modules/$kver
+# The kernel tools/setup.sh unpacked (its folder holds boot/ and lib/modules/), else one
+# installed on this machine.
+root=${QANTREL_VM_KERNEL:-${XDG_CACHE_HOME:-$HOME/.cache}/qantrel/vm-kernel}
+ls "$root"/boot/vmlinuz-* > /dev/null 2>&1 || root=""
+kernel=$(ls "$root"/boot/vmlinuz-* 2>/dev/null | sort -V | tail -n 1)
+[ -n "$kernel" ] || { echo "make-initramfs: no kernel (tools/setup.sh unpacks one; or install linux-image-amd64)" >&2; exit 1; }
+kver=${kernel##*/vmlinuz-}
+moddir=$root/lib/modules/$kver
 [ -f "$moddir/modules.dep" ] || { echo "make-initramfs: no $moddir/modules.dep" >&2; exit 1; }
 busybox=/bin/busybox   # must be the static one: nothing else is in the initramfs
 [ -x "$busybox" ] || { echo "make-initramfs: no $busybox (package busybox-static)" >&2; exit 1; }
@@ -59,4 +63,6 @@ done
 (cd "$stage" && find . | "$busybox" cpio -o -H newc 2>/dev/null) > "$out.tmp"
 mv "$out.tmp" "$out"
 echo "$kernel" > "$out.kernel"
+# Where the VM's modprobe finds the rest of the kernel's modules ("/" for an installed kernel).
+echo "${root:-/}" > "$out.modules"
 echo "$kver"

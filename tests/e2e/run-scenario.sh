@@ -23,12 +23,13 @@ rm -rf "$work"; mkdir -p "$work"; work=$(cd "$work" && pwd)
 # The VM mounts its own tmpfs on /tmp, which hides a checkout or build folder kept there (as a
 # CI clone may be), so the scripts travel in the shared work folder.
 cp -r "$here/scenarios" "$work/scenarios"
-job_env=""
+# modprobe in the VM looks for the kernel's modules where make-initramfs.sh found them.
+job_env="QANTREL_MODULES=$(cat "$initramfs.modules" 2>/dev/null || echo /)"
 if [ -n "$qantrel" ]; then
     [ -x "$qantrel" ] || fail "no Qantrel binary at $qantrel"
     # A link (or copy) of the binary as it is now, safe from rebuilds during the run.
     ln -f "$qantrel" "$work/Qantrel" 2>/dev/null || cp "$qantrel" "$work/Qantrel"
-    job_env="QANTREL=/tmp/io/Qantrel"
+    job_env="$job_env QANTREL=/tmp/io/Qantrel"
 fi
 # Other files the scenario needs travel beside the job (/tmp/io/<name> in the VM).
 for extra in "${@:5}"; do

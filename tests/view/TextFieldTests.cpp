@@ -3,6 +3,8 @@
 #include "TextField.h"
 #include "ViewLook.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace

@@ -12,7 +12,7 @@ note() { echo "[$(cut -d' ' -f1 /proc/uptime)] $*"; }
 
 load_modules() {
     local m
-    for m in "$@"; do modprobe "$m" || die "cannot load kernel module $m"; done
+    for m in "$@"; do modprobe -d "${QANTREL_MODULES:-/}" "$m" || die "cannot load kernel module $m"; done
 }
 
 # wait_until <seconds> <command...>: polls every 50 ms until the command succeeds.
