@@ -10,14 +10,16 @@ packages=(
     libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
-    # locale-independent number reading (header only)
-    libfast-float-dev
+    # locale-independent number reading (header only); the locale sources the tests build a
+    # decimal-comma locale from
+    libfast-float-dev locales
     # windows under a virtual display, screenshots
     xvfb xauth fonts-dejavu-core imagemagick x11-apps x11-utils
     # real X events and reading a screenshot's text (window checks)
     xdotool tesseract-ocr
-    # plug-in checks; a real third-party LV2 instrument for the hosting tests
-    lilv-utils synthv1-lv2
+    # plug-in checks; a real third-party LV2 instrument for the hosting tests, and the LV2
+    # specification's bundles, without which the LV2 library finds no plug-in at all
+    lilv-utils synthv1-lv2 lv2-dev
     # the real-MIDI end-to-end test: a small VM with the ALSA sequencer (its kernel: see below)
     qemu-system-x86 alsa-utils busybox-static kmod
     # a real synthesiser that takes the MIDI Tuning Standard, and its General MIDI sound font
