@@ -3,8 +3,9 @@
 # reach the port) on a virtual display, and xdotool clicks the Uşşak card, the tonic square A and
 # the screen key E4, presses Up, and clicks E4 again. aseqdump, subscribed to "Qantrel", must see
 # each note as its bend and then its note-on on a member channel, with the tuning's values, the
-# changed value after Up, and the note-offs. Screenshots show the window with a key held and a
-# toast (held.png). A second launch with --quit ends it.
+# changed value after Up, and the note-offs. A last press is held with nothing else happening on
+# the display: its note-on must reach the port before the release. Screenshots show the window
+# with that key held and a toast (held.png). A second launch with --quit ends it.
 set -u
 . "$(dirname "$0")/lib.sh"
 
@@ -47,6 +48,14 @@ vm() {
     xdotool mousemove --window "$win" $KEY_E4; sleep 0.1
     xdotool mousedown 1; sleep 0.3
     xwd -root -silent -out held.xwd
+    # Nothing else reaches the window until the release: the press alone must be handled, while
+    # the toast moves and paints (events Xlib took in during a paint are drained, not left
+    # waiting for the next one), so its note-on reaches the port while the key is still held.
+    if wait_until 60 sh -c '[ "$(grep -c "Note on" dump.txt)" -ge 3 ]'; then
+        echo yes > held-on.txt
+    else
+        echo no > held-on.txt
+    fi
     xdotool mouseup 1
     # The VM's processor is slow: the window may still be working through the clicks, so give the
     # last release time to reach the port before asking Qantrel to quit.
@@ -99,16 +108,19 @@ check() {
         $1 == "off" && $3 == 64 && open[$2] { open[$2] = 0; printf " off\n" }
     ' "$work/dump.events")
     echo "$notes" | sed 's/^/  seen: /'
-    # The two notes played by clicks. The press held for the screenshot, right after the mode
-    # click, is not judged: in a heavily loaded VM it has been seen not to reach the window at all
-    # (no ripple on the screenshot, no note within a minute), though it always plays on a display
-    # at full speed. Whatever arrives must still be released.
+    # Two notes played by clicks, then the key held for the screenshot (after the click on MPE,
+    # whose tuning is the same).
     local want
-    want=$(printf '%s\n' "77 member 100 off" "1005 member 100 off")
-    if [ "$(echo "$notes" | head -n 2)" = "$want" ]; then
-        ok "E4 played twice: bend 77 then note-on; after Up bend 1005 then note-on; each released"
+    want=$(printf '%s\n' "77 member 100 off" "1005 member 100 off" "1005 member 100 off")
+    if [ "$notes" = "$want" ]; then
+        ok "E4 played: bend 77 then note-on; after Up bend 1005 then note-on, clicked and then held; each released"
     else
         bad "the notes of E4 differ from: $(echo "$want" | tr '\n' ';')"
+    fi
+    if [ "$(cat "$work/held-on.txt" 2>/dev/null)" = yes ]; then
+        ok "the held key's note-on reached the port before its release, with no other event on the display"
+    else
+        bad "the held key's note-on did not reach the port while the key was held (60 s)"
     fi
     if echo "$notes" | grep -qv ' off$'; then
         bad "a note of E4 was never released"
