@@ -178,6 +178,22 @@ void HostEngine::collect()
         racks.erase(racks.begin(), it);
 }
 
+bool HostEngine::withdrawPending()
+{
+    const juce::ScopedLock sl(lock);
+    // A waiting rack that is the only one stays: it is what will play, until the new one comes.
+    if (racks.size() < 2)
+        return false;
+    // Taken from `pending` first: from then on the audio thread cannot switch to it.
+    auto* withdrawn = pending.exchange(nullptr);
+    if (withdrawn == nullptr)
+        return false;
+    const auto it = std::find_if(racks.begin(), racks.end(), [&](const auto& r) { return r.get() == withdrawn; });
+    if (it != racks.end())
+        racks.erase(it);
+    return true;
+}
+
 Rack* HostEngine::newestRack() const
 {
     const juce::ScopedLock sl(lock);

@@ -54,6 +54,15 @@ public:
     /** Message thread: frees the racks older than the one the audio thread plays. Locks `lock`. */
     void collect();
 
+    /** Message thread: frees the rack handed over that the audio thread has not taken yet (on a
+        suspended track it may never take it) when an older rack plays, so that a load about to
+        start is the only rack besides the one that plays; the newest rack is then the one that
+        plays. A waiting rack with none before it stays. Returns whether one was freed. Locks
+        `lock`. */
+    bool withdrawPending();
+    /** Whether a rack handed over is still waiting for the audio thread. */
+    bool hasPending() const { return pending.load() != nullptr; }
+
     /** Cent offsets for the note-ons of one block, given by the caller instead of `tuning`. */
     using NoteCents = std::array<double, 128>;
 

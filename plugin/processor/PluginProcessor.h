@@ -198,6 +198,12 @@ private:
     std::optional<juce::MemoryBlock> loadingState;
     // The instrument of the newest installed rack. Message thread.
     std::optional<juce::PluginDescription> playing;
+    // The instrument of the rack the audio thread plays while a newer one waits for it to take
+    // it over (`playing` is the waiting one's). Message thread.
+    std::optional<juce::PluginDescription> playingBeforePending;
+    // A waiting rack goes when a new load starts: the rack that plays and the one being loaded
+    // are then all there is.
+    void withdrawWaitingRack();
     // Audio thread only: the other master's tuning for this block's note-ons.
     vexa::HostEngine::NoteCents followedCents{};
     // Audio thread only: this block's note-ons with the latch's flips.

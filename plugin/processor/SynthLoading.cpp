@@ -247,6 +247,8 @@ void VexaHostProcessor::rebuild(juce::MemoryBlock state)
         if (playing.has_value())
         {
             closeSynthEditor(false);
+            if (!engine.hasPending())
+                playingBeforePending = playing;
             engine.silence();
             playing.reset();
             setLatencySamples(0);
@@ -273,6 +275,8 @@ void VexaHostProcessor::rebuild(juce::MemoryBlock state)
         sendChangeMessage();
         return;
     }
+
+    withdrawWaitingRack();
 
     // Until the copies arrive, this is the sound of `synth` (saved, rebuilt, calibrated).
     loadingState.emplace(state); // constructed: JUCE's assignment copies from null when empty
@@ -361,6 +365,8 @@ void VexaHostProcessor::install(std::vector<std::unique_ptr<juce::AudioPluginIns
     // The state goes in after the copies are prepared: JUCE's LV2 copies rebuild their
     // instance while preparing, from what the old one had taken in, and a restore whose file
     // was still queued for the instrument's worker would be lost.
+    if (!engine.hasPending())
+        playingBeforePending = playing;
     engine.publish(std::move(copies), state);
     playing = synth;
     loadingState.reset();
@@ -376,6 +382,20 @@ void VexaHostProcessor::install(std::vector<std::unique_ptr<juce::AudioPluginIns
                                           : text(" copies", " kopya");
     statusText = name + juce::String(juce::CharPointer_UTF8("  \xc2\xb7  ")) + juce::String(n) + suffix;
     sendChangeMessage();
+}
+
+void VexaHostProcessor::withdrawWaitingRack()
+{
+    if (!engine.hasPending() || engine.rackCount() < 2)
+        return;
+    // Its editor goes with it; the rack that plays on is the newest again.
+    closeSynthEditor(false);
+    if (!engine.withdrawPending())
+        return; // the audio thread took it meanwhile: it plays, and stays
+    playing = playingBeforePending;
+    const juce::ScopedLock sl(engine.lock);
+    auto* rack = engine.newestRack();
+    setLatencySamples(rack != nullptr ? rack->latency : 0);
 }
 
 juce::MemoryBlock VexaHostProcessor::masterState()

@@ -254,8 +254,9 @@ TEST_F(Counted, SupersededLoadsStopAndASuspendedTrackKeepsAtMostTwoRacks)
         ASSERT_TRUE(qtest::waitForCopies(p, voices));
         EXPECT_LE(p.engine.rackCount(), 2) << voices;
     }
-    // The rack that plays (4 copies), at most one waiting rack, and the load under way.
-    EXPECT_LE(counts->mostAlive.load(), 4 + 9 + 5);
+    // The rack that plays (4 copies) and one more: a rack still waiting goes when the next
+    // load starts, so the 9 copies were gone before the 5 were made.
+    EXPECT_EQ(counts->mostAlive.load(), 4 + 9);
     EXPECT_EQ(counts->alive.load(), 4 + 5);
 
     // Once the audio thread plays a block, the old rack goes too.
@@ -263,6 +264,34 @@ TEST_F(Counted, SupersededLoadsStopAndASuspendedTrackKeepsAtMostTwoRacks)
     p.engine.collect();
     EXPECT_EQ(p.engine.rackCount(), 1);
     EXPECT_EQ(counts->alive.load(), 5);
+}
+
+TEST_F(Counted, AWaitingRackThatANewLoadDropsLeavesWhatPlaysDescribed)
+{
+    // The test instrument plays (4 copies); the track is then suspended.
+    p.setVoices(4);
+    p.chooseSynth(testSynth());
+    ASSERT_TRUE(qtest::waitForCopies(p, 4));
+    qtest::render(p, {}, qtest::kBlock);
+    p.engine.collect();
+
+    // Another instrument's rack waits for a block that never comes.
+    p.setVoices(3);
+    p.chooseSynth(qtest::CountedFormat::description());
+    ASSERT_TRUE(qtest::runUntil([&] { return counts->alive.load() == 3 && p.copyCount() == 3; }));
+    ASSERT_TRUE(p.engine.hasPending());
+
+    // A third load goes, and fails: the waiting rack went when it started, so what plays, what
+    // is named and what a save describes are the test instrument again.
+    auto gone = testSynth();
+    gone.fileOrIdentifier = "/nonexistent/Gone.vst3";
+    p.chooseSynth(gone);
+    ASSERT_TRUE(qtest::runUntil([&] { return p.statusText.startsWith("Could not load: "); }));
+    EXPECT_EQ(counts->alive.load(), 0) << "the waiting rack's copies are gone";
+    EXPECT_EQ(p.engine.rackCount(), 1);
+    EXPECT_EQ(p.copyCount(), 4);
+    ASSERT_TRUE(p.synth.has_value());
+    EXPECT_TRUE(p.synth->isDuplicateOf(testSynth())) << "the instrument named is the one that plays";
 }
 
 TEST_F(Counted, ARestoredSoundReachesTheCopiesAfterTheyArePrepared)
