@@ -71,7 +71,11 @@ public:
     void setCurrentProgram(int) override {}
     const juce::String getProgramName(int) override { return {}; }
     void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock& block) override { block = sound; }
+    void getStateInformation(juce::MemoryBlock& block) override
+    {
+        // JUCE's assignment copies from a null pointer when both blocks are empty.
+        block.replaceAll(sound.getData(), sound.getSize());
+    }
     void setStateInformation(const void* data, int size) override
     {
         counts->note("state");
