@@ -279,7 +279,10 @@ TEST_F(EditorControls, ThePagesSwitchAndLoadTakesTheSelectedRow)
     ASSERT_TRUE(qtest::runUntil([&] { return !e.pluginList->isVisible(); }));
     expectPage(false);
 
-    // Load with no row, or with the row of a file that failed a scan, does nothing.
+    // Load with no row, or with the row of a file that failed a scan, does nothing. (The list
+    // starts empty whatever an earlier scan in this process left in it.)
+    p.knownList.clear();
+    p.knownList.clearBlacklistedFiles();
     p.knownList.addType(qtest::testSynth());
     p.knownList.addToBlacklist("/somewhere/Crashed.vst3");
     auto& table = e.pluginList->getTableListBox();
