@@ -61,10 +61,10 @@ kernel_package() {
     apt-cache depends linux-image-amd64 2>/dev/null \
         | sed -n 's/^ *Depends: \(linux-image-[0-9][^ ]*\)$/\1/p' | head -n 1
 }
-package=$(kernel_package)
+package=$(kernel_package || true)
 if [ -z "$package" ]; then
     "${sudo_cmd[@]}" apt-get update -qq
-    package=$(kernel_package)
+    package=$(kernel_package || true)
 fi
 [ -n "$package" ] || { echo "setup: Debian's package lists name no kernel (linux-image-amd64)" >&2; exit 1; }
 echo "setup: unpacking $package for the end-to-end VM into $vm_kernel"
