@@ -14,8 +14,6 @@ TextField::TextField()
 {
     setWantsKeyboardFocus(true);
     setMouseCursor(juce::MouseCursor::IBeamCursor);
-    // A juce::TextEditor's defaults, which setText and paint follow until told otherwise.
-    justification = juce::Justification::topLeft;
 }
 
 TextField::~TextField()
@@ -26,57 +24,65 @@ TextField::~TextField()
 void TextField::setFont(const juce::Font& f)
 {
     font = f;
-    if (editor)
-        editor->applyFontToAllText(f);
-    repaint();
+    settingsChanged();
 }
 
 void TextField::setJustification(juce::Justification j)
 {
     justification = j;
-    if (editor)
-        editor->setJustification(j);
-    repaint();
+    settingsChanged();
 }
 
 void TextField::setIndents(int left, int top)
 {
     leftIndent = left;
     topIndent = top;
-    if (editor)
-        editor->setIndents(left, top);
-    repaint();
+    settingsChanged();
 }
 
 void TextField::setInputRestrictions(int maximumLength, const juce::String& allowed)
 {
     maxLength = maximumLength;
     allowedCharacters = allowed;
-    if (editor)
-        editor->setInputRestrictions(maximumLength, allowed);
+    settingsChanged();
 }
 
 void TextField::setSelectAllWhenFocused(bool b)
 {
     selectAllWhenFocused = b;
-    if (editor)
-        editor->setSelectAllWhenFocused(b);
+    settingsChanged();
 }
 
 void TextField::setTextToShowWhenEmpty(const juce::String& s, juce::Colour c)
 {
     placeholder = s;
     placeholderColour = c;
-    if (editor)
-        editor->setTextToShowWhenEmpty(s, c);
-    repaint();
+    settingsChanged();
 }
 
 void TextField::setTooltip(const juce::String& tip)
 {
     SettableTooltipClient::setTooltip(tip);
+    settingsChanged();
+}
+
+void TextField::settingsChanged()
+{
     if (editor)
-        editor->setTooltip(tip);
+        configure(*editor);
+    repaint();
+}
+
+void TextField::configure(juce::TextEditor& e)
+{
+    e.setFont(font);
+    e.applyFontToAllText(font);
+    e.setJustification(justification);
+    e.setIndents(leftIndent, topIndent);
+    e.setInputRestrictions(maxLength, allowedCharacters);
+    e.setSelectAllWhenFocused(selectAllWhenFocused);
+    e.setTextToShowWhenEmpty(placeholder, placeholderColour);
+    e.setTooltip(getTooltip());
 }
 
 juce::String TextField::getText() const
@@ -110,13 +116,7 @@ void TextField::startEditing()
     if (editor)
         return;
     auto& e = editor.emplace();
-    e.setFont(font);
-    e.setJustification(justification);
-    e.setIndents(leftIndent, topIndent);
-    e.setInputRestrictions(maxLength, allowedCharacters);
-    e.setSelectAllWhenFocused(selectAllWhenFocused);
-    e.setTextToShowWhenEmpty(placeholder, placeholderColour);
-    e.setTooltip(getTooltip());
+    configure(e);
     e.setText(text, false);
     e.onTextChange = [this] {
         if (onTextChange)

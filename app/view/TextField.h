@@ -50,10 +50,14 @@ public:
 private:
     void startEditing();
     void handleAsyncUpdate() override;
+    /** Passes the settings to the editor, if there is one, and repaints. */
+    void settingsChanged();
+    void configure(juce::TextEditor&);
 
+    // Until told otherwise, a juce::TextEditor's own defaults.
     juce::String text;
     juce::Font font;
-    juce::Justification justification = juce::Justification::centredLeft;
+    juce::Justification justification = juce::Justification::topLeft;
     int leftIndent = 4, topIndent = 4;
     int maxLength = 0;
     juce::String allowedCharacters;

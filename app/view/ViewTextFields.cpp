@@ -11,11 +11,10 @@ void VexaView::makeTextFields()
     centsField.setJustification(juce::Justification::centred);
     centsField.setInputRestrictions(10, "0123456789.,-+");
     centsField.setSelectAllWhenFocused(true);
-    centsField.setTooltip(t("centsTip"));
     presetNameField.setFont(vp::font(12.5f, vp::Weight::medium));
     presetNameField.setIndents(12, 0);
     presetNameField.setJustification(juce::Justification::centredLeft);
-    presetNameField.setTextToShowWhenEmpty(t("presetName"), vp::faint);
+    // Their tooltip and placeholder texts come with the language (applyLanguage).
 
     centsField.onTextChange = [this] {
         // The notice arrives after the key that caused it; by then the typing may be stored.

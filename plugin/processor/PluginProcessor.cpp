@@ -55,13 +55,7 @@ void VexaHostProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
 
     // The message thread sets the latency too, when it installs a rack; held still meanwhile.
     const vexa::MessageThreadLock messageThread;
-    int latency = 0;
-    {
-        const juce::ScopedLock sl(engine.lock);
-        if (auto* rack = engine.newestRack())
-            latency = rack->latency;
-    }
-    setLatencySamples(latency); // the host's listeners are called with no engine lock held
+    latencyFromNewestRack();
 }
 
 void VexaHostProcessor::releaseResources() { engine.release(); }

@@ -204,6 +204,9 @@ private:
     // A waiting rack goes when a new load starts: the rack that plays and the one being loaded
     // are then all there is.
     void withdrawWaitingRack();
+    // The host is told the newest rack's latency (none without a rack). Message thread, or
+    // with it held still.
+    void latencyFromNewestRack();
     // Audio thread only: the other master's tuning for this block's note-ons.
     vexa::HostEngine::NoteCents followedCents{};
     // Audio thread only: this block's note-ons with the latch's flips.

@@ -362,20 +362,15 @@ void VexaHostProcessor::install(std::vector<std::unique_ptr<juce::AudioPluginIns
         copies.push_back(std::move(instance));
     }
 
+    if (!engine.hasPending())
+        playingBeforePending = playing;
     // The state goes in after the copies are prepared: JUCE's LV2 copies rebuild their
     // instance while preparing, from what the old one had taken in, and a restore whose file
     // was still queued for the instrument's worker would be lost.
-    if (!engine.hasPending())
-        playingBeforePending = playing;
     engine.publish(std::move(copies), state);
     playing = synth;
     loadingState.reset();
-
-    {
-        const juce::ScopedLock sl(engine.lock);
-        if (auto* rack = engine.newestRack())
-            setLatencySamples(rack->latency);
-    }
+    latencyFromNewestRack();
 
     const juce::String name = synth.has_value() ? synth->name : juce::String();
     const juce::String suffix = mtsMaster ? text(" copy \xc2\xb7 MTS-ESP", " kopya \xc2\xb7 MTS-ESP")
@@ -393,9 +388,18 @@ void VexaHostProcessor::withdrawWaitingRack()
     if (!engine.withdrawPending())
         return; // the audio thread took it meanwhile: it plays, and stays
     playing = playingBeforePending;
-    const juce::ScopedLock sl(engine.lock);
-    auto* rack = engine.newestRack();
-    setLatencySamples(rack != nullptr ? rack->latency : 0);
+    latencyFromNewestRack();
+}
+
+void VexaHostProcessor::latencyFromNewestRack()
+{
+    int latency = 0;
+    {
+        const juce::ScopedLock sl(engine.lock);
+        if (auto* rack = engine.newestRack())
+            latency = rack->latency;
+    }
+    setLatencySamples(latency); // the host's listeners are called with no engine lock held
 }
 
 juce::MemoryBlock VexaHostProcessor::masterState()
