@@ -62,8 +62,14 @@ function(qantrel_use_pch donor)
         return()
     endif()
     qantrel_pch_folder(${donor} folder)
+    # Options the donor's header was compiled with that its users must share (an optimisation
+    # level of its own): set on the donor as QANTREL_SHARED_OPTIONS.
+    get_target_property(shared ${donor} QANTREL_SHARED_OPTIONS)
     foreach(target IN LISTS ARGN)
         target_precompile_headers(${target} REUSE_FROM ${donor})
+        if(shared)
+            target_compile_options(${target} PRIVATE ${shared})
+        endif()
         target_compile_options(${target} PRIVATE "SHELL:-iquote ${folder}")
         # A refused header would cost every source its full parse again, quietly: say so loudly.
         target_compile_options(${target} PRIVATE -Werror=invalid-pch)

@@ -42,6 +42,7 @@ cat > "$work/job" <<JOB
 mkdir -p /tmp/run && cd /tmp/run || exit 1
 env $job_env /bin/bash /tmp/io/scenarios/$name.sh vm; rc=\$?
 umount /tmp/run/Qantrel 2>/dev/null; rm -f /tmp/run/Qantrel
+find /tmp/run -type p -delete # pipes (a program's doorbell) cannot be made on the share
 cp -a /tmp/run/. /tmp/io/
 exit \$rc
 JOB

@@ -40,8 +40,9 @@ vm() {
     } > fluid.cfg
     # Its shell reads a pipe held open here; "quit" ends it and closes the recording properly.
     mkfifo fluid.in
+    # Samples load when a preset first needs them: the one program played, not the whole font.
     fluidsynth -a file -o audio.file.name=recording.wav -o synth.reverb.active=0 \
-        -o synth.chorus.active=0 -r 48000 -m alsa_seq -f fluid.cfg "$font" < fluid.in > fluid.out 2>&1 &
+        -o synth.chorus.active=0 -o synth.dynamic-sample-loading=1 -r 48000 -m alsa_seq -f fluid.cfg "$font" < fluid.in > fluid.out 2>&1 &
     fluid_pid=$!
     exec 3> fluid.in
     wait_until 120 fluid_port || die "FluidSynth's sequencer port did not appear"

@@ -19,7 +19,7 @@ plug() {
 
 vm() {
     load_modules snd-seq snd-seq-dummy
-    start_qantrel 40
+    start_qantrel 25
     wait_selftest
     plug
     cat /proc/asound/seq/clients > clients-running.txt
