@@ -5,9 +5,10 @@ set -euo pipefail
 packages=(
     # toolchain
     g++ clang cmake ninja-build make pkg-config ccache lld
-    # JUCE and the libraries its modules need on Linux
-    juce-modules-source libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev
-    libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
+    # the libraries JUCE's modules need on Linux (JUCE itself: see below)
+    libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxcomposite-dev
+    libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev libpng-dev
+    libjpeg-dev zlib1g-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
     # locale-independent number reading (header only); the locale sources the tests build a
@@ -49,11 +50,43 @@ else
     DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+cache="${XDG_CACHE_HOME:-$HOME/.cache}/qantrel"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# fetch <package>...: downloads the packages' .deb files into $scratch, updating the package
+# lists once if they do not know a package yet.
+fetch() {
+    (cd "$scratch" && apt-get download -qq "$@" 2>/dev/null) \
+        || { "${sudo_cmd[@]}" apt-get update -qq && (cd "$scratch" && apt-get download -qq "$@" 2>/dev/null); }
+}
+
+# JUCE: Debian's juce-modules-source 7.0.5. Installed as a package it brings the GTK and WebKit
+# development packages (about 150 packages, a minute of a first set-up) for parts of JUCE this
+# project switches off, so where it is not installed the same two packages are unpacked into a
+# cache folder instead, with their CMake files pointed there; CMakeLists.txt looks there second.
+juce_dir="${QANTREL_JUCE_DIR:-$cache/juce}"
+if ! dpkg-query -W -f='${Status}' juce-modules-source 2>/dev/null | grep -q "install ok installed" \
+   && ! ls "$juce_dir"/usr/lib/*/cmake/JUCE-*/JUCEConfig.cmake > /dev/null 2>&1; then
+    echo "setup: unpacking juce-modules-source into $juce_dir"
+    fetch juce-modules-source juce-modules-source-data \
+        || { echo "setup: cannot download juce-modules-source" >&2; exit 1; }
+    mkdir -p "$scratch/juce"
+    for deb in "$scratch"/juce-modules-source*.deb; do dpkg-deb -x "$deb" "$scratch/juce"; done
+    # Their CMake files name their own files by absolute paths under /usr.
+    for f in "$scratch"/juce/usr/lib/*/cmake/JUCE-*/*.cmake; do
+        sed -i "s#\"/usr/#\"$juce_dir/usr/#g; s#\"/usr\"#\"$juce_dir/usr\"#g" "$f"
+    done
+    mkdir -p "$(dirname "$juce_dir")"
+    rm -rf "$juce_dir"
+    mv "$scratch/juce" "$juce_dir"
+fi
+
 # The end-to-end VM boots Debian's standard kernel (linux-image-amd64: it has the ALSA sequencer's
 # modules). It is unpacked into a cache folder rather than installed: installing it would also
 # build an initramfs for booting this machine, over a minute that no test uses (the VM has an
 # initramfs of its own, tests/e2e/make-initramfs.sh). The same folder is where the tests look.
-vm_kernel="${QANTREL_VM_KERNEL:-${XDG_CACHE_HOME:-$HOME/.cache}/qantrel/vm-kernel}"
+vm_kernel="${QANTREL_VM_KERNEL:-$cache/vm-kernel}"
 if ls "$vm_kernel"/boot/vmlinuz-* > /dev/null 2>&1; then
     exit 0
 fi
@@ -68,11 +101,8 @@ if [ -z "$package" ]; then
 fi
 [ -n "$package" ] || { echo "setup: Debian's package lists name no kernel (linux-image-amd64)" >&2; exit 1; }
 echo "setup: unpacking $package for the end-to-end VM into $vm_kernel"
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-(cd "$scratch" && apt-get download -qq "$package" 2>/dev/null) \
-    || { "${sudo_cmd[@]}" apt-get update -qq && (cd "$scratch" && apt-get download -qq "$package" 2>/dev/null); }
-dpkg-deb -x "$scratch"/*.deb "$scratch/root"
+fetch "$package" || { echo "setup: cannot download $package" >&2; exit 1; }
+dpkg-deb -x "$scratch/$package"_*.deb "$scratch/root"
 kernel=$(ls "$scratch"/root/boot/vmlinuz-* | head -n 1)
 /sbin/depmod -b "$scratch/root" "${kernel##*/vmlinuz-}"
 mkdir -p "$(dirname "$vm_kernel")"

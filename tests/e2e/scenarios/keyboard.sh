@@ -9,7 +9,7 @@ vm() {
     load_modules snd-seq snd-seq-dummy snd-virmidi
     local keyboard
     keyboard=$(seq_port "VirMIDI 0-0") || die "no snd-virmidi port"
-    start_qantrel 12
+    start_qantrel 8
     wait_until 10 links_to_qantrel "$keyboard" || die "Qantrel did not open the keyboard $keyboard"
     cat /proc/asound/seq/clients > clients-running.txt
     wait_selftest

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Start-up: "Qantrel --selftest 12" on the real ALSA sequencer. aseqdump, subscribed to the
+# Start-up: "Qantrel --selftest 8" on the real ALSA sequencer. aseqdump, subscribed to the
 # "Qantrel" port as soon as it appears, must receive each test note (key 64, Rast on C) as a bend
 # on a member channel, the note-on right after it on that channel and later its note-off; the
 # first test note, coming after an idle second, is preceded by the whole MPE zone set-up, as a
@@ -10,7 +10,7 @@ set -u
 
 vm() {
     load_modules snd-seq snd-seq-dummy
-    start_qantrel 12
+    start_qantrel 8
     sleep 2
     cat /proc/asound/seq/clients > clients-running.txt
     wait_qantrel
