@@ -56,6 +56,13 @@ function(qantrel_add_pch_donor name)
     target_compile_options(${name} PRIVATE "SHELL:-iquote ${folder}")
 endfunction()
 
+# Unity builds: loading the precompiled JUCE headers costs every source file about two seconds
+# (they are some 300 MB) before its own code, more than most of our files take themselves, so
+# the sources of each target that uses them are compiled in batches, one translation unit each.
+# -DQANTREL_UNITY=OFF compiles each file on its own (a shorter rebuild after editing one file).
+option(QANTREL_UNITY "Compile the sources of our JUCE targets in batches" ON)
+set(QANTREL_UNITY_BATCH 8 CACHE STRING "Source files per batch of a unity build")
+
 # qantrel_use_pch(<donor> <target>...): the targets reuse the donor's precompiled headers.
 function(qantrel_use_pch donor)
     if(NOT QANTREL_PCH)
@@ -67,6 +74,8 @@ function(qantrel_use_pch donor)
     get_target_property(shared ${donor} QANTREL_SHARED_OPTIONS)
     foreach(target IN LISTS ARGN)
         target_precompile_headers(${target} REUSE_FROM ${donor})
+        set_target_properties(${target} PROPERTIES
+            UNITY_BUILD ${QANTREL_UNITY} UNITY_BUILD_BATCH_SIZE ${QANTREL_UNITY_BATCH})
         if(shared)
             target_compile_options(${target} PRIVATE ${shared})
         endif()

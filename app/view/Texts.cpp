@@ -151,6 +151,8 @@ const std::array<TextRow, kTextCount> kStrings = { {
 const std::array<const char*, 12> kSolf = { "Do", "Do#", "Re",   "Re#", "Mi",  "Fa",
                                             "Fa#", "Sol", "Sol#", "La",  "La#", "Si" };
 
+juce::String dotSeparator() { return juce::String::fromUTF8(" \xC2\xB7 "); }
+
 juce::String sharp(const char* name)
 {
     return juce::String::fromUTF8(name).replace("#", juce::String::fromUTF8("\xE2\x99\xAF"));

@@ -24,6 +24,9 @@ extern const std::array<TextRow, kTextCount> kStrings;
 /** Solfege names by pitch class, "#" for sharps. */
 extern const std::array<const char*, 12> kSolf;
 
+/** The separator between two parts of one line of text: " · " (U+00B7 between spaces). */
+juce::String dotSeparator();
+
 /** The name with every "#" shown as the sharp sign (U+266F). */
 juce::String sharp(const char* name);
 

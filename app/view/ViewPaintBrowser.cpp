@@ -10,7 +10,6 @@
 
 namespace
 {
-const juce::String kDot = juce::String::fromUTF8(" \xC2\xB7 ");
 constexpr float kTickPitch = 112.0f / 12.0f;
 } // namespace
 
@@ -110,7 +109,7 @@ void VexaView::paintBrowser(juce::Graphics& g)
                 const auto& preset = presets[static_cast<size_t>(item.index)];
                 drawCentsTicks(g, strip, preset.cents, sel);
                 title = preset.name;
-                subtitle = (preset.base.isNotEmpty() ? preset.base + kDot : juce::String()) + pcName(preset.karar);
+                subtitle = (preset.base.isNotEmpty() ? preset.base + dotSeparator() : juce::String()) + pcName(preset.karar);
                 deletable = preset.file != juce::File() && static_cast<int>(i) == hovered;
             }
 

@@ -3,11 +3,11 @@
 #include "VexaView.h"
 
 #include "DrawingHelpers.h"
+#include "Texts.h"
 #include "ViewLook.h"
 
 namespace
 {
-const juce::String kDot = juce::String::fromUTF8(" \xC2\xB7 ");
 const juce::String kProduct = "Qantrel";
 const juce::String kMaker = "Orlentis Audio";
 } // namespace
@@ -50,7 +50,7 @@ void VexaView::paintHeader(juce::Graphics& g)
             break;
         default:
             title = makamName(source.makam);
-            subtitle = t("onKarar", pcName(tonic)) + kDot + familyName(source.makam);
+            subtitle = t("onKarar", pcName(tonic)) + dotSeparator() + familyName(source.makam);
             break;
     }
     auto titleFont = vp::font(20.0f, vp::Weight::semiBold);

@@ -11,7 +11,6 @@
 namespace
 {
 const juce::String kSharp = juce::String::fromUTF8("\xE2\x99\xAF");
-const juce::String kDot = juce::String::fromUTF8(" \xC2\xB7 ");
 
 } // namespace
 
@@ -127,7 +126,7 @@ void VexaView::paintStatus(juce::Graphics& g)
     const bool portError = portStatus != "ok" && portStatus != "unknown";
     const bool badge = mtsStatus == "master" || mtsStatus == "other-master";
     const auto modeFont = vp::font(12.0f, vp::Weight::medium);
-    const juce::String labels[] = { outputMode == "auto" && !portError ? t("auto") + kDot + (activeMode == "mpe" ? "MPE" : "MTS-ESP")
+    const juce::String labels[] = { outputMode == "auto" && !portError ? t("auto") + dotSeparator() + (activeMode == "mpe" ? "MPE" : "MTS-ESP")
                                                                        : t("auto"),
                                     "MTS-ESP", "MPE", "SysEx" };
     float right = I.getRight() - 3.0f;

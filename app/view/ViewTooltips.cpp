@@ -69,12 +69,12 @@ juce::String VexaView::tooltipAt(juce::Point<float> p) const
         return {};
     const auto item = items()[static_cast<size_t>(c)];
     if (item.kind == 0)
-        return makamName(item.index) + juce::String::fromUTF8(" \xC2\xB7 ") + familyName(item.index);
+        return makamName(item.index) + dotSeparator() + familyName(item.index);
     if (item.kind == 1)
         return {};
     const auto& preset = presets[static_cast<size_t>(item.index)];
     if (preset.file != juce::File() && deleteRect(c).contains(p))
         return t("deleteTip");
-    const auto dot = juce::String::fromUTF8(" \xC2\xB7 ");
+    const auto dot = dotSeparator();
     return preset.name + (preset.base.isNotEmpty() ? dot + preset.base : juce::String()) + dot + pcName(preset.karar);
 }

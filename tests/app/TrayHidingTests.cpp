@@ -24,7 +24,7 @@ struct OffscreenMainWindow : MainWindow
     qtest::OffscreenPeer* peer() const { return dynamic_cast<qtest::OffscreenPeer*>(getPeer()); }
 };
 
-struct Rig
+struct TrayRig
 {
     juce::TemporaryFile file{ ".settings" };
     std::unique_ptr<juce::PropertiesFile> settings;
@@ -32,7 +32,7 @@ struct Rig
     std::unique_ptr<Engine> engine;
     std::unique_ptr<OffscreenMainWindow> window;
 
-    Rig()
+    TrayRig()
     {
         setenv("QANTREL_MTS_LIBRARY", "/nonexistent/libMTS.so", 1);
         settings = std::make_unique<juce::PropertiesFile>(file.getFile(), VexaApp::settingsOptions());
@@ -41,7 +41,7 @@ struct Rig
         window = std::make_unique<OffscreenMainWindow>(*engine);
         window->bringBack();
     }
-    ~Rig()
+    ~TrayRig()
     {
         window.reset();
         engine->shutdown();
@@ -82,7 +82,7 @@ void expectStill(VexaView& view, const char* after)
 
 TEST(TrayHiding, ClosedWindowLeavesTheDesktopAndNothingOfTheViewRunsUntilItComesBack)
 {
-    Rig rig;
+    TrayRig rig;
     auto& window = *rig.window;
     auto& view = window.view();
     qtest::SteppedClock clock;

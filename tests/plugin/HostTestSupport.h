@@ -13,6 +13,10 @@ namespace qtest
 inline constexpr double kRate = 48000.0;
 inline constexpr int kBlock = 512;
 
+/** A Scala file of seven steps. */
+inline constexpr const char* kSevenStepScala
+    = "! seven.scl\nSeven steps\n7\n200.0\n350.0\n500.0\n700.0\n850.0\n1000.0\n1190.0\n";
+
 /** The test instrument's description, scanned once from its VST3 bundle. */
 const juce::PluginDescription& testSynth();
 

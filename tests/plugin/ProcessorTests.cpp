@@ -30,7 +30,6 @@ juce::File writeScl(const juce::String& name, const juce::String& text)
     return file;
 }
 
-const char* const kSeven = "! seven.scl\nSeven steps\n7\n200.0\n350.0\n500.0\n700.0\n850.0\n1000.0\n1190.0\n";
 } // namespace
 
 TEST(HostProcessor, DeclaresAStereoInstrumentWithMidiIn)
@@ -150,10 +149,10 @@ TEST(HostProcessor, ChangesAreBroadcast)
 TEST(HostProcessor, ScalaScaleSpreadsOverConsecutiveKeysFromTheTonic)
 {
     VexaHostProcessor p;
-    ASSERT_TRUE(p.loadScl(writeScl("seven.scl", kSeven)));
+    ASSERT_TRUE(p.loadScl(writeScl("seven.scl", qtest::kSevenStepScala)));
     EXPECT_EQ(p.makam, -1);
     EXPECT_EQ(p.sclName, "seven");
-    EXPECT_EQ(p.sclText, juce::String(kSeven));
+    EXPECT_EQ(p.sclText, juce::String(qtest::kSevenStepScala));
     EXPECT_EQ(p.table[60], 0.0);
     EXPECT_NEAR(p.table[67], 1190.0 + 6000.0 - 6700.0, 1e-9);
     EXPECT_NEAR(p.table[53], -1190.0 + 6000.0 - 5300.0, 1e-9);
@@ -161,7 +160,7 @@ TEST(HostProcessor, ScalaScaleSpreadsOverConsecutiveKeysFromTheTonic)
 
     // The tonic moves the scale's 1/1 to middle C + tonic.
     p.setTonic(3);
-    const auto degrees = vexa::parseScala(kSeven)->degrees;
+    const auto degrees = vexa::parseScala(qtest::kSevenStepScala)->degrees;
     EXPECT_EQ(p.table, vexa::tableFromScalaAtTonic(degrees, 3));
     EXPECT_EQ(p.table[63], 0.0);
     EXPECT_EQ(engineTable(p), p.table);

@@ -84,7 +84,6 @@ juce::MemoryBlock stateNaming(const juce::PluginDescription& instrument, const j
     return block;
 }
 
-const char* const kSeven = "! seven.scl\nSeven steps\n7\n200.0\n350.0\n500.0\n700.0\n850.0\n1000.0\n1190.0\n";
 } // namespace
 
 TEST(HostState, RastOnDWithSixVoicesSavesTheseAttributesInOrder)
@@ -190,15 +189,15 @@ TEST(HostState, AScalaTextWinsOverTheMakam)
     juce::ValueTree tree("VexaHost");
     tree.setProperty("makam", 5, nullptr);
     tree.setProperty("tonic", 2, nullptr);
-    tree.setProperty("scl", kSeven, nullptr);
+    tree.setProperty("scl", qtest::kSevenStepScala, nullptr);
     tree.setProperty("sclName", "seven", nullptr);
     juce::MemoryBlock block;
     juce::AudioProcessor::copyXmlToBinary(*tree.createXml(), block);
     restore(p, block);
     EXPECT_EQ(p.makam, -1);
-    EXPECT_EQ(p.sclText, juce::String(kSeven));
+    EXPECT_EQ(p.sclText, juce::String(qtest::kSevenStepScala));
     EXPECT_EQ(p.sclName, "seven");
-    EXPECT_EQ(p.table, vexa::tableFromScalaAtTonic(vexa::parseScala(kSeven)->degrees, 2));
+    EXPECT_EQ(p.table, vexa::tableFromScalaAtTonic(vexa::parseScala(qtest::kSevenStepScala)->degrees, 2));
 
     // A round trip keeps it, including the text's line breaks.
     VexaHostProcessor q;
