@@ -76,6 +76,12 @@ function(qantrel_use_pch donor)
         target_precompile_headers(${target} REUSE_FROM ${donor})
         set_target_properties(${target} PROPERTIES
             UNITY_BUILD ${QANTREL_UNITY} UNITY_BUILD_BATCH_SIZE ${QANTREL_UNITY_BATCH})
+        if(QANTREL_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+            # GCC takes a source included into a batch for a header, and warns about every type
+            # of a file's anonymous namespace that a test class derives from, as it would in a
+            # header shared by several files. Each batch is one file's worth of such types.
+            target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+        endif()
         if(shared)
             target_compile_options(${target} PRIVATE ${shared})
         endif()

@@ -8,6 +8,7 @@ std::from_chars for floating point, ...).
 usage: tools/libcxx-check.py [BUILD_DIR] [path-substring ...]
 """
 import json
+import re
 import os
 import shlex
 import subprocess
@@ -18,9 +19,19 @@ only = sys.argv[2:]
 source_root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 entries = json.load(open(os.path.join(build, "compile_commands.json")))
 
-checked, failed = set(), []
-for entry in entries:
+def sources_of(entry):
+    """The entry's source, or for a unity build's batch (a generated file that includes several of
+    our sources) each source it includes, checked with the batch's flags."""
     source = entry["file"]
+    if re.search(r"/Unity/unity_[^/]*\.cxx$", source):
+        with open(source) as batch:
+            return [m.group(1) for m in re.finditer(r'^#include "([^"]+)"', batch.read(), re.M)]
+    return [source]
+
+
+checked, failed = set(), []
+for entry, source in [(e, s) for e in entries for s in sources_of(e)]:
+    batch = entry["file"]
     # Our own sources only: not JUCE's modules, not generated files in the build folder.
     if not source.startswith(source_root + "/") or source.startswith(os.path.abspath(build) + "/"):
         continue
@@ -37,7 +48,7 @@ for entry in entries:
         if word in ("-o", "-MF", "-MT", "-MQ"):
             skip = True
             continue
-        if word in ("-c", "-MD", "-MMD", source) or word.startswith("-Werror"):
+        if word in ("-c", "-MD", "-MMD", batch) or word.startswith("-Werror"):
             continue
         command.append(word)
     command.append(source)

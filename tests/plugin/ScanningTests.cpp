@@ -351,7 +351,9 @@ TEST_F(ScanFolder, StoppingAScanEndsItAtOnceAndRecordsNothing)
         EXPECT_TRUE(crashed(p).isEmpty()) << crashed(p).joinIntoString(", ");
         EXPECT_FALSE(p.knownList.getBlacklistedFiles().contains(c.uri));
         if (c.outOfProcess)
+        {
             EXPECT_NE(kill(loaderOf(folder.getChildFile(c.bundle)), 0), 0) << "the scanner was killed";
+        }
         // The instance the stopped job asked for arrives later and harms nothing.
         qtest::pump(std::chrono::milliseconds(50));
         loads.deleteFile();
