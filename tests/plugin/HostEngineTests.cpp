@@ -9,6 +9,7 @@
 #include <bitset>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 using qtest::bytes;
@@ -334,6 +335,41 @@ TEST(HostEngine, PassThroughSendsEveryEventUnchangedToCopyZeroOnly)
     EXPECT_TRUE(b.copies[2]->received.empty());
     EXPECT_EQ(b.copies[1]->processCalls, 1) << "every copy still runs";
     EXPECT_EQ(b.voice(0).key, -1) << "no voice bookkeeping in pass-through";
+}
+
+TEST(HostEngine, ABlockThatACopyFillsWithNaNOrInfinityGoesOutSilent)
+{
+    for (const float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity()})
+    {
+        std::vector<std::unique_ptr<juce::AudioProcessor>> v;
+        v.push_back(std::make_unique<RecordingProcessor>(RecordingProcessor::Options {0, 2, 0.1f}));
+        v.push_back(std::make_unique<RecordingProcessor>(RecordingProcessor::Options {0, 2, bad}));
+        vexa::HostEngine engine;
+        engine.publish(std::move(v));
+        engine.prepare(48000.0, 250); // not a multiple of anything the check works in
+
+        juce::AudioBuffer<float> buffer(2, 250);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        engine.process(buffer, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 250; ++i)
+                ASSERT_EQ(buffer.getSample(ch, i), 0.0f) << bad << " channel " << ch << " sample " << i;
+    }
+
+    // The largest finite magnitude is a number and plays.
+    std::vector<std::unique_ptr<juce::AudioProcessor>> v;
+    v.push_back(std::make_unique<RecordingProcessor>(
+        RecordingProcessor::Options {0, 1, std::numeric_limits<float>::max()}));
+    vexa::HostEngine engine;
+    engine.publish(std::move(v));
+    engine.prepare(48000.0, 250);
+    juce::AudioBuffer<float> buffer(2, 250);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    engine.process(buffer, midi);
+    EXPECT_EQ(buffer.getSample(1, 249), std::numeric_limits<float>::max());
 }
 
 TEST(HostEngine, CopiesAreSummedAtUnityGainByTheirOutputLayout)
