@@ -1,10 +1,7 @@
 #include "plugin/engine/HostEngine.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 namespace vexa
 {
@@ -32,36 +29,17 @@ void addWheel(juce::MidiBuffer& buffer, int value, int position) noexcept
     addShort(buffer, 0xe0, value & 0x7f, value >> 7, position);
 }
 
-/** True when the first `samples` samples of the first `channels` channels are all numbers.
-    A sample is NaN or infinite exactly when its exponent bits are all set, so the check keeps the
-    largest magnitude's bit pattern per lane of 16: plain integer maxima, with no branch, which
-    the compiler turns into vector instructions (a test per sample costs several times more). */
+/** True when the first `samples` samples of the first `channels` channels are all numbers. */
 bool samplesAreFinite(const juce::AudioBuffer<float>& buffer, int channels, int samples) noexcept
 {
-    constexpr int lanes = 16;
-    std::array<std::int32_t, lanes> largest {};
-    std::int32_t rest = 0;
     for (int ch = 0; ch < channels; ++ch)
     {
         const float* data = buffer.getReadPointer(ch);
-        int i = 0;
-        for (; i + lanes <= samples; i += lanes)
-        {
-            std::array<std::int32_t, lanes> bits;
-            std::memcpy(bits.data(), data + i, sizeof bits);
-            for (int j = 0; j < lanes; ++j)
-                largest[(size_t) j] = std::max(largest[(size_t) j], bits[(size_t) j] & 0x7fffffff);
-        }
-        for (; i < samples; ++i)
-        {
-            std::int32_t one = 0;
-            std::memcpy(&one, data + i, sizeof one);
-            rest = std::max(rest, one & 0x7fffffff);
-        }
+        for (int i = 0; i < samples; ++i)
+            if (!std::isfinite(data[i]))
+                return false;
     }
-    for (const auto lane : largest)
-        rest = std::max(rest, lane);
-    return rest < 0x7f800000;
+    return true;
 }
 } // namespace
 
