@@ -123,6 +123,45 @@ Round measureRound(juce::AudioProcessor& instrument, juce::AudioBuffer<float>& b
     return r;
 }
 
+/** Plays note 69 until it sounds without NaN or infinity, a few times at most, pausing between
+    tries: some instruments build their sound on a thread of their own once they first run and
+    play garbage until it is ready (padthv1 does, for about a tenth of a second), which would
+    otherwise fall on the first test note. An instrument that never sounds finite is judged on
+    what its test notes play. */
+void warmUp(juce::AudioProcessor& instrument, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
+            double sampleRate)
+{
+    constexpr int tries = 20;
+    const auto run = [&](int samples)
+    {
+        bool finite = true;
+        for (int b = 0; b < (samples + calibrationBlock - 1) / calibrationBlock; ++b)
+        {
+            buffer.clear();
+            instrument.processBlock(buffer, midi);
+            midi.clear();
+            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            {
+                const float* data = buffer.getReadPointer(ch);
+                finite = finite && std::all_of(data, data + buffer.getNumSamples(),
+                                               [](float x) { return std::isfinite(x); });
+            }
+        }
+        return finite;
+    };
+
+    for (int t = 0; t < tries; ++t)
+    {
+        midi.addEvent(juce::MidiMessage::noteOn(1, 69, (juce::uint8) 100), 0);
+        bool finite = run((int) (0.2 * sampleRate));
+        midi.addEvent(juce::MidiMessage::noteOff(1, 69, (juce::uint8) 0), 0);
+        finite = run((int) (0.6 * sampleRate)) && finite;
+        if (finite)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+}
+
 double snapped(double r)
 {
     const double whole = std::round(r);
@@ -180,6 +219,7 @@ BendReading measureBendRanges(juce::AudioProcessor& instrument, double sampleRat
     juce::MidiBuffer midi;
 
     settleInstrument(instrument, buffer, midi, sampleRate);
+    warmUp(instrument, buffer, midi, sampleRate);
 
     std::array<Round, 2> rounds;
     for (auto& r : rounds)

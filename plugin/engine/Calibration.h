@@ -23,10 +23,11 @@ struct BendReading
     bool ok() const { return outcome == Outcome::measured; }
 };
 
-/** Measures an instrument's pitch-bend ranges: lets the instance settle, then renders note 69
-    offline with the wheel at centre, at full upward and at full downward deflection (with an
-    eighth of each deflection standing in for a full reading the detector cannot see), twice,
-    and accepts only ranges both rounds agree on. `instrument` must not be prepared yet; it is
+/** Measures an instrument's pitch-bend ranges: lets the instance settle and plays a warm-up note
+    until it sounds finite (some instruments play NaN until a sound built on their own thread is
+    ready), then renders note 69 offline with the wheel at centre, at full upward and at full
+    downward deflection (with an eighth of each deflection standing in for a full reading the
+    detector cannot see), twice, and accepts only ranges both rounds agree on. `instrument` must not be prepared yet; it is
     prepared, played and released here. Message thread (hosted instances expect it);
     allocates; blocks while it renders. */
 BendReading calibrateBendRanges(juce::AudioProcessor& instrument, double sampleRate);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <set>
 
 using qtest::testSynth;
@@ -49,8 +50,8 @@ struct Calibrating : ::testing::Test
 class BentSine final : public qtest::StubProcessor
 {
 public:
-    BentSine(double rangeSemitones, std::set<int> silentWheelValues)
-        : range(rangeSemitones), silentAt(std::move(silentWheelValues))
+    BentSine(double rangeSemitones, std::set<int> silentWheelValues, int notesOfNaN = 0)
+        : range(rangeSemitones), silentAt(std::move(silentWheelValues)), garbageNotes(notesOfNaN)
     {
     }
 
@@ -65,13 +66,23 @@ public:
             if (m.isPitchWheel())
                 wheel = m.getPitchWheelValue();
             else if (m.isNoteOn())
+            {
                 sounding = true;
+                ++notesPlayed;
+            }
             else if (m.isNoteOff())
                 sounding = false;
         }
         buffer.clear();
         if (!sounding || silentAt.count(wheel) > 0)
             return;
+        if (notesPlayed <= garbageNotes)
+        {
+            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                juce::FloatVectorOperations::fill(buffer.getWritePointer(ch), std::numeric_limits<float>::quiet_NaN(),
+                                                  buffer.getNumSamples());
+            return;
+        }
         const double hz = 440.0 * std::pow(2.0, range * (wheel - 8192) / 8192.0 / 12.0);
         for (int i = 0; i < buffer.getNumSamples(); ++i)
         {
@@ -85,6 +96,8 @@ public:
 private:
     const double range;
     const std::set<int> silentAt;
+    const int garbageNotes; // the first notes play NaN, as an instrument whose sound is not built yet
+    int notesPlayed = 0;
     double rate = 48000.0, phase = 0.0;
     int wheel = 8192;
     bool sounding = false;
@@ -119,6 +132,25 @@ TEST(CalibrationReadings, AnEighthDeflectionStandsInOnlyForAFullReadingOutOfReac
         EXPECT_EQ(reading.outcome, c.outcome) << c.what;
         EXPECT_NEAR(reading.up, c.expected, 0.01) << c.what;
         EXPECT_NEAR(reading.down, c.expected, 0.01) << c.what;
+    }
+}
+
+TEST(CalibrationReadings, AnInstrumentWhoseFirstNotesPlayNaNIsMeasuredOnceItsSoundIsReady)
+{
+    using Outcome = vexa::BendReading::Outcome;
+    const struct
+    {
+        int notesOfNaN;
+        Outcome outcome;
+        double expected;
+    } cases[] = {{1, Outcome::measured, 2.0}, {4, Outcome::measured, 2.0}, {1000, Outcome::noTone, 0.0}};
+    for (const auto& c : cases)
+    {
+        BentSine instrument(2.0, {}, c.notesOfNaN);
+        const auto reading = vexa::calibrateBendRanges(instrument, 48000.0);
+        EXPECT_EQ(reading.outcome, c.outcome) << c.notesOfNaN;
+        EXPECT_NEAR(reading.up, c.expected, 0.01) << c.notesOfNaN;
+        EXPECT_NEAR(reading.down, c.expected, 0.01) << c.notesOfNaN;
     }
 }
 

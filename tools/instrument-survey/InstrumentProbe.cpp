@@ -10,6 +10,7 @@
 #include <fstream>
 #include <limits>
 #include <numeric>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -94,6 +95,19 @@ std::vector<float> render(juce::AudioProcessor& p, juce::MidiBuffer midi, int sa
     }
     out.resize(static_cast<size_t>(samples));
     return out;
+}
+
+/** Renders `samples` of silence at the pace a host would, one block per block's duration:
+    instruments that build their sound on a thread of their own once they first run (padthv1)
+    have it ready afterwards, as they would in a host. */
+void renderSilenceInRealTime(juce::AudioProcessor& p, int samples)
+{
+    const auto blockTime = std::chrono::microseconds(static_cast<long long>(1.0e6 * kBlock / kRate));
+    for (int done = 0; done < samples; done += kBlock)
+    {
+        render(p, {}, kBlock);
+        std::this_thread::sleep_for(blockTime);
+    }
 }
 
 float peakOf(const std::vector<float>& samples)
@@ -200,7 +214,7 @@ std::unique_ptr<juce::AudioPluginInstance> directCopy(VexaHostProcessor& p, cons
     if (instance != nullptr)
     {
         instance->prepareToPlay(kRate, kBlock);
-        render(*instance, {}, static_cast<int>(kRate / 4)); // lets it settle, as a host would play silence
+        renderSilenceInRealTime(*instance, static_cast<int>(kRate / 4)); // lets it settle
     }
     return instance;
 }
@@ -337,7 +351,7 @@ void measureState(VexaHostProcessor& p, Findings& findings)
         restored.releaseResources();
         return findings.add("state", "not restored: " + restored.statusText);
     }
-    render(restored, {}, static_cast<int>(kRate / 4));
+    renderSilenceInRealTime(restored, static_cast<int>(kRate / 4));
     const auto after = playNote(restored, kStateKey);
     restored.releaseResources();
 
@@ -425,7 +439,7 @@ void probeInstrument(const juce::PluginDescription& instrument, const juce::File
         return;
     }
     findings.add("load", "ok");
-    render(p, {}, static_cast<int>(kRate / 4));
+    renderSilenceInRealTime(p, static_cast<int>(kRate / 4));
 
     measureBend(p, instrument, findings);
     measureCalibration(p, findings);

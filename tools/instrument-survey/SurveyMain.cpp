@@ -214,14 +214,21 @@ int main(int argc, char** argv)
     juce::File out = juce::File::getCurrentWorkingDirectory().getChildFile("docs/instruments.md");
     int limit = 120;
     juce::String only;
-    for (int i = 0; i + 1 < args.size(); i += 2)
+    for (int i = 0; i < args.size(); i += 2)
     {
-        if (args[i] == "--out")
+        if (i + 1 < args.size() && args[i] == "--out")
             out = juce::File::getCurrentWorkingDirectory().getChildFile(args[i + 1]);
-        else if (args[i] == "--limit")
+        else if (i + 1 < args.size() && args[i] == "--limit")
             limit = std::max(10, args[i + 1].getIntValue());
-        else if (args[i] == "--only")
+        else if (i + 1 < args.size() && args[i] == "--only")
             only = args[i + 1];
+        else
+        {
+            // A mistyped probe or option must not start a whole survey over the committed table.
+            std::fprintf(stderr, "usage: instrument_survey [--out FILE] [--limit SECONDS] [--only TEXT]\n"
+                                 "       instrument_survey --probe DESCRIPTION.xml FINDINGS.txt\n");
+            return 2;
+        }
     }
     return surveyMain(out, limit, only);
 }
