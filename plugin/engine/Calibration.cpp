@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -31,6 +32,9 @@ constexpr double centreAgreementCents = 3.0;
 constexpr double lowestTrustedHz = 40.0;
 // A test note whose peak stays below this (-80 dB) made no sound at all.
 constexpr float silencePeak = 1.0e-4f;
+// The two laws must put an eighth this far apart (cents) before its reading can choose between
+// them: from a range of about 1.5 semitones on.
+constexpr double smallestLawGapCents = 0.5;
 
 /** Plays note 69 with the wheel at `wheel` and returns its measured pitch in Hz; `peak`, when
     given, receives the recording's largest magnitude. */
@@ -96,6 +100,33 @@ double directionRange(double f0, double full, double part, int sign, double samp
     return partRange > 0.0 && std::abs(fullRange - partRange) > 1.0 && outOfReach ? partRange : fullRange;
 }
 
+/** What one direction's eighth reading says of the wheel's law, judged against the law that
+    would give the full reading: hertz, cents, or nothing when it cannot tell (a pitch missing,
+    the full note beyond the detector's reach, a range too small for the laws to differ by
+    more than the detector's error, or a reading near neither). */
+std::optional<BendLaw> lawShown(double f0, double full, double part, int sign, double sampleRate)
+{
+    if (!(f0 > 0.0 && full > 0.0 && part > 0.0))
+        return std::nullopt;
+    const double reach = highestMeasurableHz(sampleRate);
+    if (full > 0.9 * reach || full < lowestTrustedHz)
+        return std::nullopt;
+    const double fullSteps = sign > 0 ? 8191.0 : 8192.0;
+    const double range = std::abs(1200.0 * std::log2(full / f0)) / 100.0 * 8192.0 / fullSteps;
+    const double steps = sign * partSteps;
+    const double asCents = centsAtWheelSteps(steps, range, range, BendLaw::cents);
+    const double asHertz = centsAtWheelSteps(steps, range, range, BendLaw::hertz);
+    const double gap = std::abs(asHertz - asCents);
+    if (gap < smallestLawGapCents)
+        return std::nullopt;
+    const double measured = 1200.0 * std::log2(part / f0);
+    if (std::abs(measured - asHertz) < gap / 4.0)
+        return BendLaw::hertz;
+    if (std::abs(measured - asCents) < gap / 4.0)
+        return BendLaw::cents;
+    return std::nullopt;
+}
+
 struct Round
 {
     double centre = 0.0;
@@ -103,6 +134,7 @@ struct Round
     double up = 0.0;
     double down = 0.0;
     bool fullPitches = false; // both full deflections (or their stand-ins) gave a pitch
+    std::optional<BendLaw> lawUp, lawDown; // what each direction's eighth showed
 };
 
 Round measureRound(juce::AudioProcessor& instrument, juce::AudioBuffer<float>& buffer,
@@ -118,6 +150,8 @@ Round measureRound(juce::AudioProcessor& instrument, juce::AudioBuffer<float>& b
     const double fDownPart = measureNote(instrument, buffer, midi, sampleRate, wheelCentre - partSteps);
     r.up = directionRange(r.centre, fUp, fUpPart, 1, sampleRate);
     r.down = directionRange(r.centre, fDown, fDownPart, -1, sampleRate);
+    r.lawUp = lawShown(r.centre, fUp, fUpPart, 1, sampleRate);
+    r.lawDown = lawShown(r.centre, fDown, fDownPart, -1, sampleRate);
     // A direction whose full note has no pitch, with no stand-in, cannot be judged.
     r.fullPitches = (fUp > 0.0 || r.up > 0.0) && (fDown > 0.0 || r.down > 0.0);
     return r;
@@ -248,12 +282,18 @@ BendReading measureBendRanges(juce::AudioProcessor& instrument, double sampleRat
     const auto average = [&](double x, double y) { return bends(x) ? snapped(0.5 * (x + y)) : 0.0; };
     const double up = average(a.up, b.up);
     const double down = average(a.down, b.down);
+    // Even in hertz only when every direction that bends showed it in both rounds.
+    const auto inHertz = [&](const Round& r)
+    {
+        return (!bends(r.up) || r.lawUp == BendLaw::hertz) && (!bends(r.down) || r.lawDown == BendLaw::hertz);
+    };
+    const BendLaw law = inHertz(a) && inHertz(b) ? BendLaw::hertz : BendLaw::cents;
     if (up > 0.0 && down > 0.0 && close(up, down))
     {
         const double both = snapped(0.5 * (up + down));
-        return {BendReading::Outcome::measured, both, both};
+        return {BendReading::Outcome::measured, both, both, law};
     }
-    return {BendReading::Outcome::measured, up, down};
+    return {BendReading::Outcome::measured, up, down, law};
 }
 
 BendReading calibrateBendRanges(juce::AudioProcessor& instrument, double sampleRate)

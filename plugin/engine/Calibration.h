@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/BendLaw.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace vexa
@@ -19,6 +21,7 @@ struct BendReading
     Outcome outcome = Outcome::noTone;
     double up = 0.0;   // semitones at full upward deflection; 0 when the wheel does not bend up
     double down = 0.0; // semitones at full downward deflection; 0 when it does not bend down
+    BendLaw law = BendLaw::cents; // hertz only when every bending direction showed it, both times
 
     bool ok() const { return outcome == Outcome::measured; }
 };
@@ -27,7 +30,8 @@ struct BendReading
     until it sounds finite (some instruments play NaN until a sound built on their own thread is
     ready), then renders note 69 offline with the wheel at centre, at full upward and at full
     downward deflection (with an eighth of each deflection standing in for a full reading the
-    detector cannot see), twice, and accepts only ranges both rounds agree on. `instrument` must not be prepared yet; it is
+    detector cannot see), twice, and accepts only ranges both rounds agree on. The eighths also
+    tell an instrument whose wheel moves the frequency evenly from one even in cents. `instrument` must not be prepared yet; it is
     prepared, played and released here. Message thread (hosted instances expect it);
     allocates; blocks while it renders. */
 BendReading calibrateBendRanges(juce::AudioProcessor& instrument, double sampleRate);

@@ -417,7 +417,7 @@ void HostEngine::route(Rack& rack, const juce::uint8* data, int size, int positi
 
         const auto stamp = ++alloc.clock;
         const double offset = x - note;
-        double bend = std::round(offset / (offset < 0.0 ? down : up) * 8192.0);
+        double bend = std::round(wheelStepsFor(offset, up, down, bendLaw.load(std::memory_order_relaxed)));
         bend = std::isnan(bend) ? 0.0 : std::clamp(bend, -8192.0, 8191.0);
 
         slot = Voice {key, note, true, false, stamp, (int) bend};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/BendLaw.h"
 #include "plugin/engine/MessageThreadLock.h"
 #include "plugin/engine/Rack.h"
 
@@ -134,6 +135,10 @@ public:
     /** The same at full downward deflection; many instruments set it apart from the upward
         one. A note bent down uses this range, a note bent up `bendRange`. */
     std::atomic<double> bendRangeDown {2.0};
+
+    /** How the hosted instrument's wheel moves its pitch between centre and the full ranges. */
+    std::atomic<BendLaw> bendLaw {BendLaw::cents};
+    static_assert(std::atomic<BendLaw>::is_always_lock_free, "read on the audio thread");
 
     /** true: one voice per copy with tuning bends; false: all MIDI unchanged to copy 0. */
     std::atomic<bool> useBends {true};

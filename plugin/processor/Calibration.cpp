@@ -179,6 +179,8 @@ void VexaHostProcessor::reportCalibration(const vexa::BendReading& reading)
             // A direction that does not bend keeps the smallest range; the engine then bends the
             // other way from the neighbouring note.
             setBendRanges(std::max(0.01, reading.up), std::max(0.01, reading.down));
+            bendLaw = reading.law;
+            engine.bendLaw.store(bendLaw);
             const auto amount = [](double r)
             { return r == std::round(r) ? juce::String(static_cast<int>(r)) : juce::String(r, 2); };
             const juce::String shown = reading.up == reading.down
@@ -188,6 +190,10 @@ void VexaHostProcessor::reportCalibration(const vexa::BendReading& reading)
                                                  + amount(reading.down);
             statusText = text("Measured bend range: ", "\xc3\x96l\xc3\xa7\xc3\xbclen bend aral\xc4\xb1\xc4\x9f\xc4\xb1: ")
                          + shown;
+            if (bendLaw == vexa::BendLaw::hertz)
+                statusText += text(" (its wheel bends evenly in Hz; Qantrel Host allows for it)",
+                                   " (tekerle\xc4\x9fi Hz cinsinden e\xc5\x9fit b\xc3\xbck\xc3\xbcyor; Qantrel Host "
+                                   "bunu hesaba kat\xc4\xb1yor)");
             break;
         }
     }

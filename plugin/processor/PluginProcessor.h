@@ -156,6 +156,9 @@ public:
         nearest twelve-tone note, not the tuning. Cleared by another instrument or a range set
         by hand. */
     bool bendIgnored = false;
+    /** How the instrument's wheel moves its pitch, as the last calibration found (the engine's
+        copy of it). A range set by hand keeps it; another instrument starts even in cents. */
+    vexa::BendLaw bendLaw = vexa::BendLaw::cents;
     bool mtsMaster = false;
     vexa::mts::MTSClient* mtsClient = nullptr;
     std::atomic<bool> following{false};

@@ -73,6 +73,8 @@ void VexaHostProcessor::getStateInformation(juce::MemoryBlock& dest)
     tree.setProperty("bendDown", bendDown, nullptr);
     if (bendIgnored)
         tree.setProperty("bendIgnored", true, nullptr);
+    if (bendLaw == vexa::BendLaw::hertz)
+        tree.setProperty("bendLaw", "hertz", nullptr);
     tree.setProperty("mts", mtsMaster, nullptr);
     tree.setProperty("lang", turkish ? "tr" : "en", nullptr);
     tree.setProperty("accidentals", accidentals, nullptr);
@@ -171,8 +173,12 @@ void VexaHostProcessor::applyState(const juce::ValueTree& tree,
     // A state from before the two directions were told apart bends the same range both ways.
     bendDown = clampBend(static_cast<double>(tree.getProperty("bendDown", bend)));
     bendIgnored = static_cast<bool>(tree.getProperty("bendIgnored", false));
+    // Anything but "hertz" (states from before the law was learned, or a damaged one) bends
+    // as MIDI does, evenly in cents.
+    bendLaw = tree.getProperty("bendLaw").toString() == "hertz" ? vexa::BendLaw::hertz : vexa::BendLaw::cents;
     engine.bendRange.store(bend);
     engine.bendRangeDown.store(bendDown);
+    engine.bendLaw.store(bendLaw);
     registerMts(static_cast<bool>(tree.getProperty("mts", false)));
     // States saved before these existed play as they did: equal-tempered keys, the default pedal.
     accidentals = static_cast<bool>(tree.getProperty("accidentals", false));

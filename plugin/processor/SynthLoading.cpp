@@ -221,7 +221,11 @@ void VexaHostProcessor::chooseSynth(const juce::PluginDescription& description)
         vexa::LoadMarker::forget(loadCrashFile(), description);
         // What a calibration found out about the last instrument says nothing about this one.
         if (!synth.has_value() || !synth->isDuplicateOf(description))
+        {
             bendIgnored = false;
+            bendLaw = vexa::BendLaw::cents;
+            engine.bendLaw.store(bendLaw);
+        }
         synth = description;
         rebuild({});
         return;

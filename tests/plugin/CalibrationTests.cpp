@@ -50,8 +50,9 @@ struct Calibrating : ::testing::Test
 class BentSine final : public qtest::StubProcessor
 {
 public:
-    BentSine(double rangeSemitones, std::set<int> silentWheelValues, int notesOfNaN = 0)
-        : range(rangeSemitones), silentAt(std::move(silentWheelValues)), garbageNotes(notesOfNaN)
+    BentSine(double rangeSemitones, std::set<int> silentWheelValues, int notesOfNaN = 0,
+             vexa::BendLaw wheelLaw = vexa::BendLaw::cents)
+        : range(rangeSemitones), silentAt(std::move(silentWheelValues)), garbageNotes(notesOfNaN), law(wheelLaw)
     {
     }
 
@@ -83,7 +84,11 @@ public:
                                                   buffer.getNumSamples());
             return;
         }
-        const double hz = 440.0 * std::pow(2.0, range * (wheel - 8192) / 8192.0 / 12.0);
+        // Written out here rather than taken from the host's own bend law, so that it judges it.
+        const double share = (wheel - 8192) / 8192.0;
+        const double hz = law == vexa::BendLaw::cents
+                              ? 440.0 * std::pow(2.0, range * share / 12.0)
+                              : 440.0 * (1.0 + std::abs(share) * (std::pow(2.0, (share < 0 ? -range : range) / 12.0) - 1.0));
         for (int i = 0; i < buffer.getNumSamples(); ++i)
         {
             phase = std::fmod(phase + hz / rate, 1.0);
@@ -97,6 +102,7 @@ private:
     const double range;
     const std::set<int> silentAt;
     const int garbageNotes; // the first notes play NaN, as an instrument whose sound is not built yet
+    const vexa::BendLaw law;
     int notesPlayed = 0;
     double rate = 48000.0, phase = 0.0;
     int wheel = 8192;
@@ -151,6 +157,34 @@ TEST(CalibrationReadings, AnInstrumentWhoseFirstNotesPlayNaNIsMeasuredOnceItsSou
         EXPECT_EQ(reading.outcome, c.outcome) << c.notesOfNaN;
         EXPECT_NEAR(reading.up, c.expected, 0.01) << c.notesOfNaN;
         EXPECT_NEAR(reading.down, c.expected, 0.01) << c.notesOfNaN;
+    }
+}
+
+TEST(CalibrationReadings, TellsAWheelEvenInHertzFromOneEvenInCents)
+{
+    using vexa::BendLaw;
+    const struct
+    {
+        BendLaw law;
+        double range;
+        BendLaw found;
+        const char* what;
+    } cases[] = {
+        {BendLaw::cents, 2.0, BendLaw::cents, "MIDI's law"},
+        {BendLaw::hertz, 2.0, BendLaw::hertz, "even in hertz, as MDA DX10"},
+        {BendLaw::hertz, 12.0, BendLaw::hertz, "even in hertz over an octave"},
+        {BendLaw::cents, 12.0, BendLaw::cents, "MIDI's law over an octave"},
+        {BendLaw::hertz, 1.0, BendLaw::cents, "too small a range for the laws to differ beyond the detector's error"},
+        {BendLaw::cents, 48.0, BendLaw::cents, "the full note out of the detector's reach: MIDI's law stands"},
+    };
+    for (const auto& c : cases)
+    {
+        BentSine instrument(c.range, {}, 0, c.law);
+        const auto reading = vexa::calibrateBendRanges(instrument, 48000.0);
+        EXPECT_EQ(reading.outcome, vexa::BendReading::Outcome::measured) << c.what;
+        EXPECT_NEAR(reading.up, c.range, 0.01) << c.what;
+        EXPECT_NEAR(reading.down, c.range, 0.01) << c.what;
+        EXPECT_EQ(reading.law, c.found) << c.what;
     }
 }
 
@@ -261,6 +295,57 @@ TEST_F(Calibrating, MeasuresTheUpAndDownRangesApartAndBendsEachNoteWithItsDirect
         const double expected = 440.0 * std::pow(2.0, (64 + cents / 100.0 - 69.0) / 12.0);
         EXPECT_NEAR(qtest::centsBetween(qtest::playAndMeasure(p, 64), expected), 0.0, 0.5) << cents;
     }
+}
+
+TEST_F(Calibrating, AWheelEvenInHertzIsLearnedSavedAndTunedToTheCent)
+{
+    giveMasterCopyWith(2.0, {-1.0, false, false, true});
+    p.autoCalibrate();
+    EXPECT_EQ(p.statusText, utf8("Measured bend range: \xc2\xb1" "2 (its wheel bends evenly in Hz; Qantrel Host "
+                                 "allows for it)"));
+    EXPECT_EQ(p.bendLaw, vexa::BendLaw::hertz);
+    EXPECT_EQ(p.engine.bendLaw.load(), vexa::BendLaw::hertz);
+
+    // Rast's accidentals and their mirror images sound where the tuning puts them (bent as
+    // MIDI bends, a 45-cent step would play 47).
+    for (const double cents : {-45.0, -15.0, 15.0, 45.0})
+    {
+        p.engine.tuning[64].store(cents);
+        const double expected = 440.0 * std::pow(2.0, (64 + cents / 100.0 - 69.0) / 12.0);
+        EXPECT_NEAR(qtest::centsBetween(qtest::playAndMeasure(p, 64), expected), 0.0, 0.5) << cents;
+    }
+
+    // The project keeps it, and so does a range set by hand.
+    juce::MemoryBlock saved;
+    p.getStateInformation(saved);
+    {
+        VexaHostProcessor reopened;
+        reopened.setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
+        EXPECT_EQ(reopened.bendLaw, vexa::BendLaw::hertz);
+        EXPECT_EQ(reopened.engine.bendLaw.load(), vexa::BendLaw::hertz);
+    }
+    p.setBendRange(2.0);
+    EXPECT_EQ(p.engine.bendLaw.load(), vexa::BendLaw::hertz);
+
+    // A wheel even in cents measured afterwards replaces it.
+    giveMasterCopy(2.0, 0);
+    p.autoCalibrate();
+    EXPECT_EQ(p.statusText, utf8("Measured bend range: \xc2\xb1" "2"));
+    EXPECT_EQ(p.engine.bendLaw.load(), vexa::BendLaw::cents);
+
+    // Another instrument starts even in cents.
+    giveMasterCopyWith(2.0, {-1.0, false, false, true});
+    p.autoCalibrate();
+    ASSERT_EQ(p.engine.bendLaw.load(), vexa::BendLaw::hertz);
+    auto other = testSynth();
+    other.name = "Another Instrument";
+    other.uniqueId += 1;
+    other.deprecatedUid += 1;
+    p.synth = other;
+    p.chooseSynth(testSynth());
+    EXPECT_EQ(p.bendLaw, vexa::BendLaw::cents);
+    EXPECT_EQ(p.engine.bendLaw.load(), vexa::BendLaw::cents);
+    ASSERT_TRUE(qtest::waitForCopies(p, 1));
 }
 
 TEST_F(Calibrating, AnInstrumentThatLoadsItsSoundAfterARestoreIsMeasuredOnceItHasSettled)

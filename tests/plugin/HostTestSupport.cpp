@@ -114,6 +114,7 @@ juce::MemoryBlock testSynthState(double bendRange, int mode, const TestSynthQuir
     param("bendDown", quirks.bendDown);
     param("roundRobin", quirks.roundRobin ? 1.0 : 0.0);
     param("lazy", quirks.lazy ? 1.0 : 0.0);
+    param("bendInHz", quirks.bendInHz ? 1.0 : 0.0);
     juce::MemoryBlock raw;
     juce::AudioProcessor::copyXmlToBinary(root, raw);
     // As JUCE's VST3 host keeps it: the component's own block inside "VST3PluginState".

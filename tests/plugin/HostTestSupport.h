@@ -34,13 +34,15 @@ float parameterByName(juce::AudioProcessor& p, const juce::String& name);
 juce::MemoryBlock testSynthState(double bendRange, int mode = 0);
 
 /** The test instrument's other behaviours: a downward range of its own (-1: as upwards), a
-    detuning that changes from note to note, and a sound that loads for a while (0.2 s of
-    blocks) after a restore or preparation, losing the notes played meanwhile. */
+    detuning that changes from note to note, a sound that loads for a while (0.2 s of blocks)
+    after a restore or preparation, losing the notes played meanwhile, and a wheel even in
+    hertz. */
 struct TestSynthQuirks
 {
     double bendDown = -1.0;
     bool roundRobin = false;
     bool lazy = false;
+    bool bendInHz = false; // the wheel moves the frequency evenly, not the pitch in cents
 };
 juce::MemoryBlock testSynthState(double bendRange, int mode, const TestSynthQuirks& quirks);
 

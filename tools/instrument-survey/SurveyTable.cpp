@@ -45,7 +45,8 @@ juce::String calibrated(const juce::StringPairArray& f)
     if (!status.startsWith("Measured"))
         return "fails: " + (status.startsWith("Calibration failed: ") ? status.fromFirstOccurrenceOf(": ", false, false)
                                                                        : status).replace("|", "/");
-    return range(f["calUp"], f["calDown"]);
+    // The wheel's law, when Auto-calibrate found it even in hertz rather than in cents.
+    return range(f["calUp"], f["calDown"]) + (status.contains("evenly in Hz") ? ", even in Hz" : "");
 }
 
 juce::String loads(const SurveyRow& row)
@@ -143,7 +144,8 @@ juce::String surveyTable(const juce::Array<SurveyRow>& rows, const juce::String&
        << "- **Follows bend**: key 60 played directly (no host) with the wheel centred and at both ends; \"yes\" when "
           "either end moves the pitch by more than 5 cents. \"no pitch\": the pitch detector found no steady tone.\n"
        << u8("- **Calibrated range**: the result of Auto-calibrate, as the pitch change in semitones at full upward / full "
-             "downward wheel (\"\xc2\xb1\" when they mirror each other), or its status.\n")
+             "downward wheel (\"\xc2\xb1\" when they mirror each other; \"even in Hz\" when the wheel moves the "
+             "frequency evenly, which Qantrel Host then allows for), or its status.\n")
        << "- **Real range**: the notes rendered for *Follows bend*, written the same way (a change against the wheel's "
           "direction shows as such).\n"
        << "- **Rast on C**: keys 60..71 played through the host (each key on the same copy both times), with the "
