@@ -287,6 +287,8 @@ void HostEngine::process(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
     midiMessages.clear();
 
     const int n = std::min(buffer.getNumSamples(), rack.scratchSamples);
+    const bool watchingCopies = rack.copiesWatchedFor > 0;
+    bool copyLeftOut = false;
 
     for (size_t i = 0; i < rack.copies.size(); ++i)
     {
@@ -309,16 +311,28 @@ void HostEngine::process(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
         const int lastSource = std::min(std::min(outputs, 2), k) - 1;
         if (lastSource < 0)
             continue;
+        if (watchingCopies && !samplesAreFinite(view, lastSource + 1, n))
+        {
+            copyLeftOut = true;
+            continue;
+        }
         for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
             buffer.addFrom(ch, 0, view, std::min(ch, lastSource), 0, n);
     }
 
-    // Some instruments render NaN or infinity now and then (padthv1 on its first note). Passed
-    // on, that would break whatever the host puts after Qantrel Host, often until the track is
-    // reset, so such a block goes out silent. The check reads only the mix: one per copy would
-    // cost more than the rest of the block.
+    // Some instruments render NaN or infinity now and then (padthv1 until its sound is built).
+    // Passed on, that would break whatever the host puts after Qantrel Host, often until the
+    // track is reset, so such a block goes out silent. Only the mix is checked, as a check of
+    // every copy would cost more than the rest of the block; after a bad mix each copy is
+    // checked for a while, and one that renders such samples is left out while the rest play.
+    constexpr int watchBlocks = 256;
     if (!samplesAreFinite(buffer, buffer.getNumChannels(), n))
+    {
         buffer.clear();
+        rack.copiesWatchedFor = watchBlocks;
+    }
+    else if (watchingCopies)
+        rack.copiesWatchedFor = copyLeftOut ? watchBlocks : rack.copiesWatchedFor - 1;
 }
 
 void HostEngine::notePassedThrough(Rack& rack, const juce::uint8* data, int size) noexcept

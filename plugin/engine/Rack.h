@@ -45,5 +45,9 @@ struct Rack
     // change of mode can end it.
     std::array<std::bitset<128>, 16> passedNotes {};
     std::bitset<16> passedPedals;
+
+    // Blocks left in which each copy's sound is checked before it joins the mix, so that a copy
+    // rendering NaN or infinity is left out alone; set when a mix held one. Audio thread only.
+    int copiesWatchedFor = 0;
 };
 } // namespace vexa

@@ -372,6 +372,34 @@ TEST(HostEngine, ABlockThatACopyFillsWithNaNOrInfinityGoesOutSilent)
     EXPECT_EQ(buffer.getSample(1, 249), std::numeric_limits<float>::max());
 }
 
+TEST(HostEngine, ACopyThatKeepsRenderingNaNIsLeftOutWhileTheOthersPlay)
+{
+    std::vector<std::unique_ptr<juce::AudioProcessor>> v;
+    v.push_back(std::make_unique<RecordingProcessor>(RecordingProcessor::Options {0, 2, 0.1f}));
+    v.push_back(std::make_unique<RecordingProcessor>(
+        RecordingProcessor::Options {0, 2, std::numeric_limits<float>::quiet_NaN()}));
+    auto* broken = static_cast<RecordingProcessor*>(v.back().get());
+    vexa::HostEngine engine;
+    engine.publish(std::move(v));
+    engine.prepare(48000.0, 128);
+
+    juce::AudioBuffer<float> buffer(2, 128);
+    juce::MidiBuffer midi;
+    const auto play = [&]
+    {
+        buffer.clear();
+        engine.process(buffer, midi);
+        return std::pair {buffer.getSample(0, 127), buffer.getSample(1, 127)};
+    };
+    // The block in which the NaN first shows goes out silent; from the next one on, the copy
+    // that renders it is left out and the other plays; once it renders numbers, it plays again.
+    EXPECT_EQ(play(), std::pair(0.0f, 0.0f));
+    for (int block = 0; block < 300; ++block)
+        ASSERT_EQ(play(), std::pair(0.1f, 0.2f)) << block;
+    broken->setLevel(0.25f);
+    EXPECT_EQ(play(), std::pair(0.1f + 0.25f, 0.2f + 0.5f));
+}
+
 TEST(HostEngine, CopiesAreSummedAtUnityGainByTheirOutputLayout)
 {
     std::vector<std::unique_ptr<juce::AudioProcessor>> v;

@@ -75,6 +75,9 @@ public:
     }
 
 
+    /** What it writes from the next block on (the processing thread's, or between blocks). */
+    void setLevel(float level) { options.level = level; }
+
     std::vector<Received> received;
     int prepareCalls = 0, releaseCalls = 0, processCalls = 0;
     double preparedRate = 0.0;
