@@ -1,6 +1,7 @@
 #include "plugin/engine/Calibration.h"
 
 #include "core/PitchDetector.h"
+#include "plugin/engine/FiniteSamples.h"
 
 #include <algorithm>
 #include <array>
@@ -36,37 +37,50 @@ constexpr float silencePeak = 1.0e-4f;
 // them: from a range of about 1.5 semitones on.
 constexpr double smallestLawGapCents = 0.5;
 
+/** Renders whole blocks covering `samples`, `midi` going to the first; `eachBlock` sees every
+    rendered block. */
+template <typename EachBlock>
+void renderBlocks(juce::AudioProcessor& instrument, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
+                  int samples, EachBlock&& eachBlock)
+{
+    const int blocks = (samples + calibrationBlock - 1) / calibrationBlock;
+    for (int b = 0; b < blocks; ++b)
+    {
+        buffer.clear();
+        instrument.processBlock(buffer, midi);
+        midi.clear();
+        eachBlock(buffer);
+    }
+}
+
+/** Whether the detector can follow a tone of `hz`, with margins: readings grow unsure near its
+    ceiling and floor. */
+bool withinReach(double hz, double sampleRate)
+{
+    return hz <= 0.9 * highestMeasurableHz(sampleRate) && hz >= lowestTrustedHz;
+}
+
 /** Plays note 69 with the wheel at `wheel` and returns its measured pitch in Hz; `peak`, when
     given, receives the recording's largest magnitude. */
 double measureNote(juce::AudioProcessor& instrument, juce::AudioBuffer<float>& buffer,
                    juce::MidiBuffer& midi, double sampleRate, int wheel, float* peak = nullptr)
 {
-    const auto run = [&](int samples, std::vector<float>* recording)
-    {
-        const int blocks = (samples + calibrationBlock - 1) / calibrationBlock;
-        for (int b = 0; b < blocks; ++b)
-        {
-            buffer.clear();
-            instrument.processBlock(buffer, midi);
-            midi.clear();
-            if (recording != nullptr)
-            {
-                const float* data = buffer.getReadPointer(0);
-                recording->insert(recording->end(), data, data + calibrationBlock);
-            }
-        }
-    };
-
+    const auto ignore = [](const juce::AudioBuffer<float>&) {};
     midi.addEvent(juce::MidiMessage::pitchWheel(1, wheel), 0);
     midi.addEvent(juce::MidiMessage::noteOn(1, 69, (juce::uint8) 100), 0);
-    run((int) (0.4 * sampleRate), nullptr);
+    renderBlocks(instrument, buffer, midi, (int) (0.4 * sampleRate), ignore);
 
     std::vector<float> recording;
-    run((int) (0.5 * sampleRate), &recording);
+    renderBlocks(instrument, buffer, midi, (int) (0.5 * sampleRate),
+                 [&](const juce::AudioBuffer<float>& block)
+                 {
+                     const float* data = block.getReadPointer(0);
+                     recording.insert(recording.end(), data, data + calibrationBlock);
+                 });
 
     midi.addEvent(juce::MidiMessage::noteOff(1, 69, (juce::uint8) 0), 0);
     midi.addEvent(juce::MidiMessage::pitchWheel(1, wheelCentre), 0);
-    run((int) (0.6 * sampleRate), nullptr);
+    renderBlocks(instrument, buffer, midi, (int) (0.6 * sampleRate), ignore);
 
     if (peak != nullptr)
     {
@@ -88,16 +102,15 @@ double rangeFrom(double f0, double f, int steps)
 }
 
 /** One direction's range: the full reading stands unless the eighth reading is valid,
-    disagrees with it, and puts the full deflection's pitch where the detector cannot follow
-    (with margins: readings grow unsure near its ceiling and floor). A failed eighth reading
-    changes nothing. */
+    disagrees with it, and puts the full deflection's pitch where the detector cannot follow. A
+    failed eighth reading changes nothing. */
 double directionRange(double f0, double full, double part, int sign, double sampleRate)
 {
     const double fullRange = rangeFrom(f0, full, sign > 0 ? 8191 : -8192);
     const double partRange = rangeFrom(f0, part, sign * partSteps);
     const double reached = f0 * std::pow(2.0, sign * partRange / 12.0);
-    const bool outOfReach = reached > 0.9 * highestMeasurableHz(sampleRate) || reached < lowestTrustedHz;
-    return partRange > 0.0 && std::abs(fullRange - partRange) > 1.0 && outOfReach ? partRange : fullRange;
+    return partRange > 0.0 && std::abs(fullRange - partRange) > 1.0 && !withinReach(reached, sampleRate) ? partRange
+                                                                                                        : fullRange;
 }
 
 /** What one direction's eighth reading says of the wheel's law, judged against the law that
@@ -106,10 +119,7 @@ double directionRange(double f0, double full, double part, int sign, double samp
     more than the detector's error, or a reading near neither). */
 std::optional<BendLaw> lawShown(double f0, double full, double part, int sign, double sampleRate)
 {
-    if (!(f0 > 0.0 && full > 0.0 && part > 0.0))
-        return std::nullopt;
-    const double reach = highestMeasurableHz(sampleRate);
-    if (full > 0.9 * reach || full < lowestTrustedHz)
+    if (!(f0 > 0.0 && full > 0.0 && part > 0.0) || !withinReach(full, sampleRate))
         return std::nullopt;
     const double fullSteps = sign > 0 ? 8191.0 : 8192.0;
     const double range = std::abs(1200.0 * std::log2(full / f0)) / 100.0 * 8192.0 / fullSteps;
@@ -166,30 +176,15 @@ void warmUp(juce::AudioProcessor& instrument, juce::AudioBuffer<float>& buffer, 
             double sampleRate)
 {
     constexpr int tries = 20;
-    const auto run = [&](int samples)
-    {
-        bool finite = true;
-        for (int b = 0; b < (samples + calibrationBlock - 1) / calibrationBlock; ++b)
-        {
-            buffer.clear();
-            instrument.processBlock(buffer, midi);
-            midi.clear();
-            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-            {
-                const float* data = buffer.getReadPointer(ch);
-                finite = finite && std::all_of(data, data + buffer.getNumSamples(),
-                                               [](float x) { return std::isfinite(x); });
-            }
-        }
-        return finite;
-    };
-
     for (int t = 0; t < tries; ++t)
     {
+        bool finite = true;
+        const auto check = [&](const juce::AudioBuffer<float>& block)
+        { finite = finite && samplesAreFinite(block, block.getNumChannels(), block.getNumSamples()); };
         midi.addEvent(juce::MidiMessage::noteOn(1, 69, (juce::uint8) 100), 0);
-        bool finite = run((int) (0.2 * sampleRate));
+        renderBlocks(instrument, buffer, midi, (int) (0.2 * sampleRate), check);
         midi.addEvent(juce::MidiMessage::noteOff(1, 69, (juce::uint8) 0), 0);
-        finite = run((int) (0.6 * sampleRate)) && finite;
+        renderBlocks(instrument, buffer, midi, (int) (0.6 * sampleRate), check);
         if (finite)
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(25));

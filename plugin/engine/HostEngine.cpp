@@ -1,5 +1,7 @@
 #include "plugin/engine/HostEngine.h"
 
+#include "plugin/engine/FiniteSamples.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -27,19 +29,6 @@ void applySavedSound(Rack& rack)
 void addWheel(juce::MidiBuffer& buffer, int value, int position) noexcept
 {
     addShort(buffer, 0xe0, value & 0x7f, value >> 7, position);
-}
-
-/** True when the first `samples` samples of the first `channels` channels are all numbers. */
-bool samplesAreFinite(const juce::AudioBuffer<float>& buffer, int channels, int samples) noexcept
-{
-    for (int ch = 0; ch < channels; ++ch)
-    {
-        const float* data = buffer.getReadPointer(ch);
-        for (int i = 0; i < samples; ++i)
-            if (!std::isfinite(data[i]))
-                return false;
-    }
-    return true;
 }
 } // namespace
 

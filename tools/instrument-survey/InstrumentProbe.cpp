@@ -267,6 +267,7 @@ void measureCalibration(VexaHostProcessor& p, Findings& findings)
     findings.add("calIgnored", p.bendIgnored ? "yes" : "no");
     findings.add("calUp", p.bend, 2);
     findings.add("calDown", p.bendDown, 2);
+    findings.add("calLaw", p.bendLaw == vexa::BendLaw::hertz ? "hertz" : "cents");
 }
 
 void measureRast(VexaHostProcessor& p, Findings& findings)

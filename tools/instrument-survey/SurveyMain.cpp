@@ -216,11 +216,12 @@ int main(int argc, char** argv)
     juce::String only;
     for (int i = 0; i < args.size(); i += 2)
     {
-        if (i + 1 < args.size() && args[i] == "--out")
+        const bool hasValue = i + 1 < args.size();
+        if (hasValue && args[i] == "--out")
             out = juce::File::getCurrentWorkingDirectory().getChildFile(args[i + 1]);
-        else if (i + 1 < args.size() && args[i] == "--limit")
+        else if (hasValue && args[i] == "--limit")
             limit = std::max(10, args[i + 1].getIntValue());
-        else if (i + 1 < args.size() && args[i] == "--only")
+        else if (hasValue && args[i] == "--only")
             only = args[i + 1];
         else
         {

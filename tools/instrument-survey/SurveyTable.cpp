@@ -46,7 +46,7 @@ juce::String calibrated(const juce::StringPairArray& f)
         return "fails: " + (status.startsWith("Calibration failed: ") ? status.fromFirstOccurrenceOf(": ", false, false)
                                                                        : status).replace("|", "/");
     // The wheel's law, when Auto-calibrate found it even in hertz rather than in cents.
-    return range(f["calUp"], f["calDown"]) + (status.contains("evenly in Hz") ? ", even in Hz" : "");
+    return range(f["calUp"], f["calDown"]) + (f["calLaw"] == "hertz" ? ", even in Hz" : "");
 }
 
 juce::String loads(const SurveyRow& row)
